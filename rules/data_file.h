@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+constexpr char kDataFileName[] = "Velloran_DEVORA.dta.txt";
+constexpr char kDataSwapName[] = "Velloran_DataSwap.txt";
+constexpr size_t kLineLength = 1040;  // line buffers; a read takes at most 1039 bytes
+
+// Opens a file in text mode ("rt", "a+t", "w+t"): CRLF is written for every
+// line feed, and CRLF or LF ends a line on reading.
+FILE* OpenTextFile(const char* name, const char* mode);
+
+// The reading convention every reader of the DataFile follows. NextPathLine
+// returns false when the reading ends; a last line without a line end is never
+// a path line. NextNonEmptyLine yields an empty line when the file ends first.
+// Both trim and upper-case what they yield.
+bool NextPathLine(FILE* file, char* line);
+void NextNonEmptyLine(FILE* file, char* line);
+
+struct Rule {
+    std::string path;       // trimmed, upper-cased
+    std::string className;  // trimmed, upper-cased, not validated
+};
+
+// All Rules of a DataFile, paired strictly (each path line takes the next
+// non-empty line as its class line), in file order. False when the file
+// cannot be opened.
+bool ReadPairedRules(const char* fileName, std::vector<Rule>* rules);
