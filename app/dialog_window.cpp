@@ -1,0 +1,97 @@
+#include "app/dialog_window.h"
+
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/product.h"
+
+namespace {
+
+// Pulls one edge back into [low, high - size]; the low edge wins when the
+// window is larger than the range.
+LONG KeepInside(LONG position, LONG size, LONG low, LONG high) {
+    if (position < low) {
+        return low;
+    }
+    if (position + size > high) {
+        return high - size;
+    }
+    return position;
+}
+
+void CentreOverOwner(HWND window, HWND owner, int showCommand) {
+    RECT own;
+    RECT ownerRect;
+    GetWindowRect(window, &own);
+    GetWindowRect(owner, &ownerRect);
+    const LONG width = own.right - own.left;
+    const LONG height = own.bottom - own.top;
+    const LONG ownerWidth = ownerRect.right - ownerRect.left;
+    const LONG ownerHeight = ownerRect.bottom - ownerRect.top;
+
+    // The owner may be hidden or minimised: its normal position is where the
+    // user last saw it.
+    WINDOWPLACEMENT ownerPlacement = {};
+    ownerPlacement.length = sizeof(ownerPlacement);
+    GetWindowPlacement(owner, &ownerPlacement);
+    LONG x = ownerPlacement.rcNormalPosition.left + ownerWidth / 2 - width / 2;
+    LONG y = ownerPlacement.rcNormalPosition.top + ownerHeight / 2 - height / 2;
+
+    RECT workArea = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    x = KeepInside(x, width, workArea.left, workArea.right);
+    y = KeepInside(y, height, workArea.top, workArea.bottom);
+
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof(placement);
+    GetWindowPlacement(window, &placement);
+    placement.length = sizeof(placement);
+    placement.flags = 0;
+    placement.showCmd = showCommand;
+    placement.rcNormalPosition = {x, y, x + width, y + height};
+    SetWindowPlacement(window, &placement);
+    ShowWindow(window, showCommand);
+}
+
+}  // namespace
+
+void SetupDialogWindow(HWND window, const char* subTitle, bool centreOverOwner, int showCommand) {
+    char title[512];
+    snprintf(title, sizeof(title), "%s - %s", kProductTitle, subTitle);
+    SetWindowTextA(window, title);
+    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(gApp.applicationIcon));
+    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(gApp.applicationIcon));
+
+    HWND owner = centreOverOwner ? GetParent(window) : nullptr;
+    if (owner) {
+        CentreOverOwner(window, owner, showCommand);
+    }
+}
+
+void ShowPopupMenu(HWND owner, int menuResource) {
+    HMENU menu = LoadMenuA(gApp.instance, MAKEINTRESOURCEA(menuResource));
+    HMENU popup = GetSubMenu(menu, 0);
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    // Without the foreground the menu would not close when the user clicks
+    // elsewhere (a tray menu's owner is usually hidden).
+    SetForegroundWindow(owner);
+    TrackPopupMenu(popup, 0, cursor.x, cursor.y, 0, owner, nullptr);
+    SetForegroundWindow(owner);
+    DestroyMenu(menu);
+}
+
+INT_PTR GreyDialogColour(UINT message, WPARAM wParam) {
+    switch (message) {
+        case WM_CTLCOLORSTATIC: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetBkColor(dc, kDialogGrey);
+            SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<INT_PTR>(gApp.dialogBrush);
+        }
+        case WM_CTLCOLORDLG:
+            return reinterpret_cast<INT_PTR>(gApp.dialogBrush);
+        default:
+            return 0;
+    }
+}
