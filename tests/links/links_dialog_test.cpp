@@ -3,6 +3,7 @@
 // the questions answered by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -153,6 +154,53 @@ TEST_F(LinksDialogTest, OpensWithTitleVersionAndEveryBoxDisabledWithoutFolders) 
     }
     EXPECT_EQ(SendMessageA(dialog_, WM_CTLCOLORDLG, 0, 0),
               reinterpret_cast<LRESULT>(gApp.dialogBrush));
+
+    int bootupLabels = 0;
+    bool icon = false;
+    for (HWND child = GetWindow(dialog_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        bootupLabels += WindowText(child) == "[Start at bootup]";
+        if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            GetDlgCtrlID(child) != IDC_LINKS_VERSION) {
+            icon = icon || SendMessageA(child, STM_GETICON, 0, 0) != 0;
+        }
+    }
+    EXPECT_EQ(bootupLabels, 3);
+    EXPECT_TRUE(icon);
+}
+
+// Opened from the main window the dialog is centred over it, even while the
+// main window is hidden; opened at first start it has no owner and stays
+// where the template's centring puts it.
+TEST_F(LinksDialogTest, CentredOverItsOwnerOnly) {
+    HWND owner = CreateWindowExA(0, "STATIC", "main", WS_POPUP, 40, 60, 600, 500, nullptr, nullptr,
+                                 nullptr, nullptr);
+    for (HWND ownerWindow : {owner, static_cast<HWND>(nullptr)}) {
+        SCOPED_TRACE(ownerWindow ? "owner" : "no owner");
+        BoxAnswerer answerer;
+        RECT placed = {};
+        answerer.Act([&](HWND dialog) {
+            GetWindowRect(dialog, &placed);
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_LINKS), ownerWindow, LinksDialogProc,
+                        0);
+        ASSERT_EQ(answerer.Seen().size(), 1u);
+        EXPECT_EQ(answerer.Seen()[0].owner, ownerWindow);
+        const LONG width = placed.right - placed.left;
+        const LONG height = placed.bottom - placed.top;
+        RECT workArea = {};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+        if (ownerWindow) {
+            EXPECT_EQ(placed.left, std::max<LONG>(workArea.left, 40 + 300 - width / 2));
+            EXPECT_EQ(placed.top, std::max<LONG>(workArea.top, 60 + 250 - height / 2));
+        } else {
+            const LONG centreX = (workArea.left + workArea.right) / 2;
+            const LONG centreY = (workArea.top + workArea.bottom) / 2;
+            EXPECT_NEAR(placed.left + width / 2, centreX, 2);
+            EXPECT_NEAR(placed.top + height / 2, centreY, 2);
+        }
+    }
+    DestroyWindow(owner);
 }
 
 // Each box follows its own row: only the row given a shortcut to this
