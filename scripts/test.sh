@@ -12,4 +12,7 @@ ctest --test-dir "$DEVORA_BUILD/native" --output-on-failure -j "$(nproc)"
 
 source "$ROOT/scripts/wine-env.sh"
 source "$ROOT/scripts/xvfb-env.sh"  # the end-to-end tests need a display
+if [ -n "${DEVORA_XVFB_PID:-}" ]; then
+    trap 'kill "$DEVORA_XVFB_PID" 2>/dev/null || true' EXIT
+fi
 ctest --test-dir "$DEVORA_BUILD/win" --output-on-failure --timeout 300

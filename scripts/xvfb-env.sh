@@ -1,5 +1,5 @@
 # Sourced by the other scripts: makes sure DISPLAY names a running X server,
-# starting Xvfb when there is none.
+# starting Xvfb when there is none (its pid is then in DEVORA_XVFB_PID).
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     : "${DEVORA_BUILD:?DEVORA_BUILD must name the build folder}"
     mkdir -p "$DEVORA_BUILD"
@@ -10,6 +10,7 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
         [ -s "$DEVORA_BUILD/display.txt" ] && break
         sleep 0.1
     done
+    export DEVORA_XVFB_PID=$!
     export DISPLAY=":$(head -n1 "$DEVORA_BUILD/display.txt")"
-    echo "Started Xvfb on $DISPLAY (pid $!)"
+    echo "Started Xvfb on $DISPLAY (pid $DEVORA_XVFB_PID)"
 fi

@@ -1,0 +1,147 @@
+#include "tests/web/web_test_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "web/target_opener.h"
+
+namespace {
+
+std::vector<std::string> gOpened;
+TargetOpener gPreviousOpener = nullptr;
+
+void RecordOpen(const char* target) {
+    gOpened.push_back(target ? target : "<null>");
+}
+
+void RemoveTree(const std::string& path) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const std::string child = path + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                DeleteFileA(child.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+}  // namespace
+
+OpenRecorder::OpenRecorder() {
+    gOpened.clear();
+    gPreviousOpener = SetTargetOpener(RecordOpen);
+}
+
+OpenRecorder::~OpenRecorder() {
+    SetTargetOpener(gPreviousOpener);
+    gOpened.clear();
+}
+
+const std::vector<std::string>& OpenRecorder::Opened() const {
+    return gOpened;
+}
+
+void OpenRecorder::Clear() {
+    gOpened.clear();
+}
+
+ScratchFolder::ScratchFolder() {
+    static int serial = 0;
+    char name[64];
+    snprintf(name, sizeof(name), "web_scratch_%lu_%d", GetCurrentProcessId(), ++serial);
+    char full[MAX_PATH];
+    GetFullPathNameA(name, sizeof(full), full, nullptr);
+    path_ = full;
+    RemoveTree(path_);
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+    RemoveTree(path_);
+}
+
+std::string ScratchFolder::Make(const std::string& name) const {
+    std::string path = path_;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = name.find('\\', start);
+        path += "\\" + name.substr(start, end - start);
+        CreateDirectoryA(path.c_str(), nullptr);
+        if (end == std::string::npos) {
+            return path;
+        }
+        start = end + 1;
+    }
+}
+
+TempVariables::TempVariables() {
+    const char* temp = getenv("TEMP");
+    const char* tmp = getenv("TMP");
+    temp_ = {temp != nullptr, temp ? temp : ""};
+    tmp_ = {tmp != nullptr, tmp ? tmp : ""};
+}
+
+TempVariables::~TempVariables() {
+    Set("TEMP", temp_.present ? temp_.value.c_str() : nullptr);
+    Set("TMP", tmp_.present ? tmp_.value.c_str() : nullptr);
+}
+
+void TempVariables::Set(const char* name, const char* value) {
+    if (value && value[0] == '\0') {
+        SetEnvironmentVariableA(name, "");
+        _putenv("DEVORA_WEB_TEST_SYNC=1");
+        _putenv("DEVORA_WEB_TEST_SYNC=");
+        return;
+    }
+    const std::string assignment = std::string(name) + "=" + (value ? value : "");
+    _putenv(assignment.c_str());
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) {
+        return "<missing>";
+    }
+    std::string bytes;
+    char chunk[512];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        bytes.append(chunk, got);
+    }
+    fclose(file);
+    return bytes;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string RuntimeVariable(const char* name) {
+    const char* value = getenv(name);
+    return value ? value : "<unset>";
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// Fixtures of the web tests under Wine: what would have been opened, a
+// scratch folder for the pages, and TEMP / TMP as the C runtime sees them.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Replaces the shell opener for its lifetime and records every target, so
+// no browser starts while the tests run.
+class OpenRecorder {
+public:
+    OpenRecorder();
+    ~OpenRecorder();
+    OpenRecorder(const OpenRecorder&) = delete;
+    OpenRecorder& operator=(const OpenRecorder&) = delete;
+
+    const std::vector<std::string>& Opened() const;
+    void Clear();
+};
+
+// A fresh folder under the working folder, removed with its contents.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // Absolute path, no trailing backslash.
+    const std::string& Path() const { return path_; }
+    // Creates `name` (which may hold backslashes) inside; returns its path.
+    std::string Make(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Saves TEMP and TMP and restores them at destruction.
+class TempVariables {
+public:
+    TempVariables();
+    ~TempVariables();
+    TempVariables(const TempVariables&) = delete;
+    TempVariables& operator=(const TempVariables&) = delete;
+
+    // Sets `name` for getenv; null removes it. An empty value cannot be set
+    // through _putenv (it removes), so it goes through the process
+    // environment, which Wine's runtime copies on the next _putenv; callers
+    // check getenv before relying on it.
+    static void Set(const char* name, const char* value);
+
+private:
+    struct Saved {
+        bool present;
+        std::string value;
+    };
+    Saved temp_;
+    Saved tmp_;
+};
+
+// Whole file in binary, or "<missing>".
+std::string ReadFileBytes(const std::string& path);
+// Names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
+// The text of getenv(name), or "<unset>".
+std::string RuntimeVariable(const char* name);

@@ -1,0 +1,82 @@
+#include "web/donate_dialog.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/dialog_window.h"
+#include "res/resource.h"
+#include "web/site_addresses.h"
+#include "web/web_commands.h"
+
+namespace {
+
+// Each open dialog keeps its own button picture in DWLP_USER.
+HBITMAP DialogBitmap(HWND dialog) {
+    return reinterpret_cast<HBITMAP>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+void ReleaseDialogBitmap(HWND dialog) {
+    HBITMAP bitmap = DialogBitmap(dialog);
+    if (!bitmap) {
+        return;
+    }
+    // The button does not own the picture: take it off before deleting it,
+    // so the button never paints a dead handle.
+    SendDlgItemMessageA(dialog, IDC_DONATE_BUTTON, BM_SETIMAGE, IMAGE_BITMAP, 0);
+    DeleteObject(bitmap);
+    SetWindowLongPtrA(dialog, DWLP_USER, 0);
+}
+
+void InitDonateDialog(HWND dialog) {
+    SetupDialogWindow(dialog, "Donate", true, SW_SHOWNORMAL);
+
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(gApp.instance, MAKEINTRESOURCEA(IDB_DONATE),
+                                                     IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(bitmap));
+
+    // Read-only and selected, so the user can copy the address into a
+    // browser of their choice; ES_NOHIDESEL keeps the selection visible.
+    char address[kAddressSize];
+    BuildDonationAddress(address);
+    SetDlgItemTextA(dialog, IDC_DONATION_ADDRESS, address);
+    SendDlgItemMessageA(dialog, IDC_DONATION_ADDRESS, EM_SETSEL, 0,
+                        static_cast<LPARAM>(strlen(address)));
+
+    SendDlgItemMessageA(dialog, IDC_DONATE_BUTTON, BM_SETIMAGE, IMAGE_BITMAP,
+                        reinterpret_cast<LPARAM>(bitmap));
+}
+
+void OpenDonationPage() {
+    char address[kAddressSize];
+    BuildDonationAddress(address);
+    OpenViaReferringPage(address);
+}
+
+}  // namespace
+
+// Every message returns FALSE: WM_INITDIALOG leaves the focus to the dialog
+// manager, and Enter and Escape (IDOK, IDCANCEL) are deliberately left
+// unanswered, so only the close box or Alt+F4 ends the dialog.
+INT_PTR CALLBACK DonateDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            InitDonateDialog(dialog);
+            return FALSE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDC_DONATE_BUTTON) {
+                OpenDonationPage();
+            }
+            return FALSE;
+        case WM_CLOSE:
+            ReleaseDialogBitmap(dialog);
+            EndDialog(dialog, 0);
+            return FALSE;
+        case WM_DESTROY:
+            // Destroyed without being closed (its owner went first): the
+            // picture must not outlive it either.
+            ReleaseDialogBitmap(dialog);
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}

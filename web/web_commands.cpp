@@ -1,0 +1,78 @@
+#include "web/web_commands.h"
+
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/message_box.h"
+#include "web/referring_page.h"
+#include "web/site_addresses.h"
+#include "web/target_opener.h"
+
+namespace {
+
+constexpr char kUpdateCheckQuestion[] =
+    "Check for 'Velloran_DEVORA' updates?\n\nPLEASE NOTE: This will generate a HTML page that "
+    "can be checked for routed personal information by viewing the source. Your firewall will "
+    "not be queried for permission.";
+constexpr char kVisitSiteQuestion[] =
+    "Visit 'Velloran_DEVORA_[Ostrevin]' Internet Site?\n\nPLEASE NOTE: This will generate a HTML "
+    "page that can be checked for routed personal information by viewing the source. Your "
+    "firewall will not be queried for permission.";
+
+// Writes the page for `address` and returns its path in `pagePath`; false
+// when there is no usable temporary folder or the page could not be written
+// in full.
+bool WriteReferringPage(const char* address, char (&pagePath)[kPagePathSize]) {
+    char fileName[kPagePathSize];
+    BuildPageFileName(fileName);
+    const char* folder = ChooseTempFolder(getenv("TEMP"), getenv("TMP"), strlen(fileName));
+    if (!folder) {
+        return false;
+    }
+    lstrcpynA(pagePath, folder, sizeof(pagePath));
+    PathAddBackslashA(pagePath);
+    const size_t folderLength = strlen(pagePath);
+    snprintf(pagePath + folderLength, sizeof(pagePath) - folderLength, "%s", fileName);
+
+    // An address too long for the page would end up as a broken link.
+    if (!FormatReferringPage(fileName, address, gApp.text, sizeof(gApp.text))) {
+        return false;
+    }
+    return WriteTextFile(pagePath, gApp.text);
+}
+
+}  // namespace
+
+void OpenViaReferringPage(const char* address) {
+    if (!address) {
+        return;
+    }
+    char pagePath[kPagePathSize];
+    if (WriteReferringPage(address, pagePath)) {
+        OpenTarget(pagePath);
+    } else {
+        OpenTarget(address);
+    }
+}
+
+void RunUpdateCheck() {
+    if (ShowMessage(nullptr, kUpdateCheckQuestion, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+        return;
+    }
+    char address[kAddressSize];
+    BuildUpdateCheckAddress(address);
+    OpenViaReferringPage(address);
+}
+
+void RunVisitSite(HWND mainWindow) {
+    if (ShowMessage(mainWindow, kVisitSiteQuestion, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+        return;
+    }
+    char address[kAddressSize];
+    BuildSoftwarePageAddress(address);
+    OpenViaReferringPage(address);
+}
