@@ -13,6 +13,9 @@
 #include "ui/process_list.h"
 #include "ui/refresh_cycle.h"
 #include "ui/set_priority_dialog.h"
+#include "web/donate_dialog.h"
+#include "web/target_opener.h"
+#include "web/web_commands.h"
 
 namespace {
 
@@ -32,11 +35,17 @@ constexpr const char* kEmergencyQuestions[] = {
 constexpr char kEmergencyDoneText[] =
     "'Refresh' to restart the timer ['Requested Priorities' will be set again].";
 
+void LaunchExplorer(const char* parameters) {
+    ShellExecuteA(nullptr, nullptr, "Explorer.exe", parameters, nullptr, SW_SHOWNORMAL);
+}
+
+FileBrowserLauncher gFileBrowserLauncher = LaunchExplorer;
+
 // Opens the file browser on the file's folder with the file selected.
 void ShowInFileBrowser(const char* path) {
     char parameters[kSelectParametersLength];
     if (FormatSelectInFolderParameters(path, parameters, sizeof(parameters))) {
-        ShellExecuteA(nullptr, nullptr, "Explorer.exe", parameters, nullptr, SW_SHOWNORMAL);
+        gFileBrowserLauncher(parameters);
     }
 }
 
@@ -60,9 +69,10 @@ void ExploreProgramFolder() {
     ShowInFileBrowser(path);
 }
 
+// The file the program reads and writes, wherever the program itself lies.
 void EditDataFile() {
     if (DataFileFullPath(gApp.text, sizeof(gApp.text))) {
-        ShellExecuteA(nullptr, nullptr, gApp.text, nullptr, nullptr, SW_SHOWNORMAL);
+        OpenTarget(gApp.text);
     }
 }
 
@@ -95,6 +105,12 @@ void RunEmergencyCommand(HWND mainWindow) {
 }
 
 }  // namespace
+
+FileBrowserLauncher SetFileBrowserLauncher(FileBrowserLauncher launcher) {
+    FileBrowserLauncher previous = gFileBrowserLauncher;
+    gFileBrowserLauncher = launcher ? launcher : LaunchExplorer;
+    return previous;
+}
 
 bool FormatSelectInFolderParameters(const char* path, char* parameters, size_t size) {
     const int length = snprintf(parameters, size, "/select,\"%s\"", path);
@@ -134,6 +150,16 @@ void RunMainCommand(HWND mainWindow, WORD command) {
             break;
         case ID_EMERGENCY:
             RunEmergencyCommand(mainWindow);
+            break;
+        case ID_UPDATE_CHECK:
+            RunUpdateCheck();
+            break;
+        case ID_DONATE:
+            DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_DONATE), mainWindow,
+                            DonateDialogProc, 0);
+            break;
+        case ID_VISIT_SITE:
+            RunVisitSite(mainWindow);
             break;
         default:
             break;
