@@ -29,3 +29,22 @@ struct Rule {
 // non-empty line as its class line), in file order. False when the file
 // cannot be opened.
 bool ReadPairedRules(const char* fileName, std::vector<Rule>* rules);
+
+// The non-empty lines of a DataFile, trimmed and upper-cased, in the units the
+// reading convention works in: NextPathLine is a Next() whose line is not the
+// `last` one, NextNonEmptyLine is a Next() or, when there is none, an empty line.
+class LineReader {
+public:
+    struct Token {
+        char text[kLineLength];
+        bool last;  // this read reached the end of the file
+    };
+
+    explicit LineReader(FILE* file) : file_(file) {}
+    bool Next(Token* token);
+    // True when the reading ended on a read error rather than at the end.
+    bool Failed() const { return ferror(file_) != 0; }
+
+private:
+    FILE* file_;
+};

@@ -38,3 +38,12 @@ void FileNamePart(char* path) {
         memmove(path, lastBackslash + 1, strlen(lastBackslash + 1) + 1);
     }
 }
+
+void FolderOfPath(const char* path, char* folder, int length) {
+    memset(folder, 0, static_cast<size_t>(length));
+    size_t end = strnlen(path, static_cast<size_t>(length) - 1);
+    while (end > 1 && path[end - 1] != '\\') {
+        --end;
+    }
+    memcpy(folder, path, end);
+}

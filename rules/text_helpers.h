@@ -8,3 +8,8 @@ void TrimWhitespace(char* text);
 void ToUpperInPlace(char* text);
 // Keeps only what follows the last backslash.
 void FileNamePart(char* path);
+
+// The folder part of an executable's path, with its final backslash: cut after
+// the last backslash that is not the first character; without one, only the
+// first character is kept. `folder` holds at least `length` bytes, zero-filled.
+void FolderOfPath(const char* path, char* folder, int length);

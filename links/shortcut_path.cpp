@@ -1,0 +1,43 @@
+#include "links/shortcut_path.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+void AppendBackslash(char* path, size_t pathSize) {
+    const size_t length = strlen(path);
+    if (length == 0 || path[length - 1] == '\\' || length + 1 >= pathSize) {
+        return;
+    }
+    path[length] = '\\';
+    path[length + 1] = '\0';
+}
+
+void BuildShortcutPath(const char* folder, char* shortcutPath, size_t shortcutPathSize) {
+    snprintf(shortcutPath, shortcutPathSize, "%.*s", static_cast<int>(kShortcutFolderCut), folder);
+    AppendBackslash(shortcutPath, shortcutPathSize);
+    const size_t used = strlen(shortcutPath);
+    snprintf(shortcutPath + used, shortcutPathSize - used, "%s", kShortcutFileName);
+}
+
+void GetExecutablePath(char* path, size_t pathSize) {
+    const DWORD length =
+        GetModuleFileNameA(GetModuleHandleA(nullptr), path, static_cast<DWORD>(pathSize));
+    // Older systems leave a cut path unterminated.
+    path[length < pathSize ? length : pathSize - 1] = '\0';
+}
+
+void WorkingDirectoryOf(const char* executablePath, char* folder, size_t folderSize) {
+    size_t cut = 0;
+    for (size_t i = strlen(executablePath); i > 1; --i) {
+        if (executablePath[i - 1] == '\\') {
+            cut = i - 1;
+            break;
+        }
+    }
+    if (cut == 2 && executablePath[1] == ':') {
+        cut = 3;  // "C:\program.exe": the root itself
+    }
+    snprintf(folder, folderSize, "%.*s", static_cast<int>(cut), executablePath);
+}

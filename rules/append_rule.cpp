@@ -1,0 +1,13 @@
+#include "rules/append_rule.h"
+
+#include "app/message_box.h"
+#include "rules/data_file.h"
+#include "rules/rule_appender.h"
+
+void AppendRule(HWND owner, char* path, char* className) {
+    AppendResult result = AppendRuleToFile(kDataFileName, path, className);
+    if (result == AppendResult::OpenFailed || result == AppendResult::WriteFailed) {
+        ShowMessage(owner, "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.",
+                    MB_OK | MB_ICONWARNING);
+    }
+}

@@ -1,0 +1,179 @@
+#include "rules/compaction.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "rules/data_file.h"
+#include "rules/priority_table.h"
+
+namespace {
+
+constexpr char kDoneText[] = "Compress & Repair DataFile - DONE.";
+constexpr char kCorrectedText[] =
+    "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some applications may "
+    "not have there priorities altered.";
+constexpr char kSwapFailedText[] =
+    "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.";
+
+void ShowFileError(CompactionHost& host, const char* fileName, const char* access) {
+    char text[600];
+    snprintf(text, sizeof(text), "ERROR(S: Could not open datafile '%s' for %s.", fileName, access);
+    host.ShowMessage(text, MessageIcon::Warning);
+}
+
+// A usable class: a row of the table other than NULL.
+const PriorityClassEntry* ValidClass(const char* line) {
+    const PriorityClassEntry* row = FindClassByName(line);
+    return row && !IsNullClass(row) ? row : nullptr;
+}
+
+struct PathRecord {
+    // The class of the last valid Rule for this path, as a reader that pairs
+    // each line equal to the path with the line after it sees the file.
+    const PriorityClassEntry* lastClass = nullptr;
+    // The class of the first valid Rule for this path in strict pairing.
+    const PriorityClassEntry* firstClass = nullptr;
+};
+
+// Everything compaction needs from one reading of the DataFile.
+//
+// The result must be the one of the two readers the file's format implies:
+// the outer one pairs lines strictly (path, class, path, class...), while the
+// search for a path's final class pairs a line with the next only when the
+// line equals that path and otherwise moves on by one line. For a path P the
+// second reader therefore pairs the first, third, fifth... line of every run
+// of consecutive lines equal to P with the line after it; both readers are
+// followed here in one pass.
+struct DataFileSummary {
+    std::unordered_map<std::string, PathRecord> records;
+    std::vector<const std::string*> firstPlaces;  // paths in order of their first valid Rule
+    bool corrected = false;
+
+    PathRecord& Record(const char* path) { return records[path]; }
+
+    void Read(LineReader& reader) {
+        std::unique_ptr<LineReader::Token[]> tokens(new LineReader::Token[2]);
+        LineReader::Token* previous = &tokens[0];
+        LineReader::Token* current = &tokens[1];
+        bool havePrevious = false;
+        size_t runIndex = 0;  // position of `previous` in its run of equal lines
+        bool outerOver = false;
+        for (size_t index = 0; reader.Next(current); ++index) {
+            bool sameAsPrevious = havePrevious && strcmp(previous->text, current->text) == 0;
+            if (havePrevious && runIndex % 2 == 0) {
+                // `previous` was paired by its own search: `current` is its class.
+                if (const PriorityClassEntry* row = ValidClass(current->text)) {
+                    Record(previous->text).lastClass = row;
+                }
+            }
+            if (!outerOver && index % 2 == 1) {
+                Outer(previous->text, current->text);
+            } else if (index % 2 == 0 && current->last) {
+                outerOver = true;  // a last line without line end is no path line
+            }
+            runIndex = sameAsPrevious ? runIndex + 1 : 0;
+            std::swap(previous, current);
+            havePrevious = true;
+        }
+    }
+
+    void Outer(const char* path, const char* className) {
+        const PriorityClassEntry* row = FindClassByName(className);
+        if (!row) {
+            corrected = true;
+            return;
+        }
+        if (IsNullClass(row)) {
+            return;
+        }
+        auto inserted = records.try_emplace(path);
+        PathRecord& record = inserted.first->second;
+        if (!record.firstClass) {
+            record.firstClass = row;
+            firstPlaces.push_back(&inserted.first->first);
+        }
+    }
+
+    // The DataSwap's content: each path at its first place with its final
+    // class, unless an earlier written line (a class line included) equals it.
+    std::string Compacted() const {
+        std::string out;
+        bool classWritten[kPriorityClassCount] = {};
+        for (const std::string* path : firstPlaces) {
+            const PriorityClassEntry* asClass = FindClassByName(path->c_str());
+            if (asClass && classWritten[asClass - gPriorityClassTable]) {
+                continue;
+            }
+            const PathRecord& record = records.at(*path);
+            const PriorityClassEntry* row = record.lastClass ? record.lastClass : record.firstClass;
+            classWritten[row - gPriorityClassTable] = true;
+            out += *path;
+            out += '\n';
+            out += row->canonicalName;
+            out += '\n';
+        }
+        return out;
+    }
+};
+
+bool WriteAndClose(FILE* file, const std::string& content) {
+    bool written = fwrite(content.data(), 1, content.size(), file) == content.size();
+    written = fflush(file) == 0 && written && !ferror(file);
+    return fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet) {
+    FILE* dataFile = OpenTextFile(files.dataFile, "rt");
+    if (!dataFile) {
+        if (!quiet) {
+            ShowFileError(host, files.dataFile, "reading");
+        }
+        return;
+    }
+    FILE* dataSwap = OpenTextFile(files.dataSwap, "w+t");
+    if (!dataSwap) {
+        if (!quiet) {
+            ShowFileError(host, files.dataSwap, "writing");
+        }
+        fclose(dataFile);
+        return;
+    }
+
+    DataFileSummary summary;
+    LineReader reader(dataFile);
+    summary.Read(reader);
+    bool readFailed = reader.Failed();
+    fclose(dataFile);
+    if (readFailed) {
+        // Half a DataFile must not replace the whole one.
+        fclose(dataSwap);
+        if (!quiet) {
+            ShowFileError(host, files.dataFile, "reading");
+        }
+        return;
+    }
+
+    // A DataSwap cut short by a full disk would replace the user's Rules: any
+    // write or close error stops here, before the DataFile is touched.
+    if (!WriteAndClose(dataSwap, summary.Compacted())) {
+        if (!quiet) {
+            ShowFileError(host, files.dataSwap, "writing");
+        }
+        return;
+    }
+
+    if (!host.CopyOver(files.dataSwap, files.dataFile) && !quiet) {
+        host.ShowMessage(kSwapFailedText, MessageIcon::Warning);
+    }
+    if (summary.corrected) {
+        host.ShowMessage(kCorrectedText, MessageIcon::Information);
+    } else if (!quiet) {
+        host.ShowMessage(kDoneText, MessageIcon::Information);
+    }
+}

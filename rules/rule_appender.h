@@ -1,0 +1,15 @@
+#pragma once
+
+// The part of AppendRule that needs no window: it writes the Rule and tells
+// what happened, the caller shows the message.
+enum class AppendResult {
+    NothingToWrite,  // a text was empty after trimming
+    Written,
+    OpenFailed,
+    WriteFailed,  // the file is back at its length before the append
+};
+
+// Trims both texts in place and appends them as one Rule to `fileName`
+// (created when missing). A Rule is written completely or not at all: a
+// half-written one would pair every later line wrongly.
+AppendResult AppendRuleToFile(const char* fileName, char* path, char* className);

@@ -1,0 +1,320 @@
+#include "link_test_support.h"
+
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/product.h"
+#include "res/resource.h"
+
+namespace {
+
+int gScratchCounter = 0;
+
+}  // namespace
+
+void SetUpProgramState() {
+    gApp.instance = GetModuleHandleA(nullptr);
+    if (!gApp.applicationIcon) {
+        gApp.applicationIcon = static_cast<HICON>(LoadImageA(
+            gApp.instance, MAKEINTRESOURCEA(IDI_APPLICATION_ICON), IMAGE_ICON, 16, 16, 0));
+    }
+    if (!gApp.dialogBrush) {
+        gApp.dialogBrush = CreateSolidBrush(kDialogGrey);
+    }
+}
+
+bool MakeFolders(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+    size_t slash = path.find_last_of('\\');
+    if (slash != std::string::npos && slash > 2) {
+        MakeFolders(path.substr(0, slash));
+    }
+    return CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+}
+
+void RemoveTree(const std::string& path) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            std::string child = path + "\\" + name;
+            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                DeleteFileA(child.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+ScratchFolder::ScratchFolder() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof(temp), temp);
+    char name[MAX_PATH];
+    snprintf(name, sizeof(name), "%sdevora_links_%lu_%d", temp, GetCurrentProcessId(),
+             ++gScratchCounter);
+    path_ = name;
+    RemoveTree(path_);
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+    RemoveTree(path_);
+}
+
+std::string ScratchFolder::MakeFolder(const std::string& relative) const {
+    std::string full = path_ + "\\" + relative;
+    MakeFolders(full);
+    return full;
+}
+
+std::string ScratchFolder::MakeFolderOfLength(size_t length) const {
+    // Steps of at most 40 characters keep every part of the path short.
+    std::string full = path_;
+    while (full.size() < length) {
+        size_t left = length - full.size() - 1;
+        size_t step = left > 40 ? 40 : left;
+        if (left - step == 1) {
+            --step;  // a last part needs a backslash and a letter
+        }
+        full += "\\" + std::string(step, 'd');
+        CreateDirectoryA(full.c_str(), nullptr);
+    }
+    return full;
+}
+
+ScratchShellKeys::ScratchShellKeys() {
+    char root[128];
+    snprintf(root, sizeof(root), "Software\\Velloran_DEVORA_tests\\%lu_%d", GetCurrentProcessId(),
+             ++gScratchCounter);
+    root_ = root;
+    userSubKey_ = root_ + "\\User Shell Folders";
+    machineSubKey_ = root_ + "\\Machine Shell Folders";
+    for (const ShellFolderKey& key : {User(), Machine()}) {
+        HKEY created = nullptr;
+        if (RegCreateKeyExA(key.root, key.subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
+                            nullptr) == ERROR_SUCCESS) {
+            RegCloseKey(created);
+        }
+    }
+}
+
+ScratchShellKeys::~ScratchShellKeys() {
+    RegDeleteTreeA(HKEY_CURRENT_USER, root_.c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, root_.c_str());
+    // Drop the common parent once no test holds a key under it.
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Velloran_DEVORA_tests");
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Velloran_DEVORA_tests");
+}
+
+void ScratchShellKeys::SetRaw(const ShellFolderKey& key, const char* name, DWORD type,
+                              const void* data, DWORD length) {
+    HKEY opened = nullptr;
+    if (RegCreateKeyExA(key.root, key.subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened,
+                        nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    RegSetValueExA(opened, name, 0, type, static_cast<const BYTE*>(data), length);
+    RegCloseKey(opened);
+}
+
+void ScratchShellKeys::SetText(const ShellFolderKey& key, const char* name,
+                               const std::string& text) {
+    SetRaw(key, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}
+
+void ScratchShellKeys::Remove(const ShellFolderKey& key, const char* name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(key.root, key.subKey, 0, KEY_ALL_ACCESS, &opened) == ERROR_SUCCESS) {
+        RegDeleteValueA(opened, name);
+        RegCloseKey(opened);
+    }
+}
+
+void ScratchShellKeys::RemoveKey(const ShellFolderKey& key) {
+    RegDeleteTreeA(key.root, key.subKey);
+}
+
+RedirectedShellFolders::RedirectedShellFolders(const ShellFolderKey& user,
+                                               const ShellFolderKey& machine) {
+    SetShellFolderKeys(user, machine);
+}
+
+RedirectedShellFolders::~RedirectedShellFolders() {
+    SetShellFolderKeys(kUserShellFolders, kMachineShellFolders);
+}
+
+std::string ExecutablePathForTest() {
+    char path[MAX_PATH * 2] = {};
+    GetModuleFileNameA(nullptr, path, sizeof(path));
+    return path;
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file) {
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) {
+        return "<missing>";
+    }
+    std::string bytes;
+    char chunk[512];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        bytes.append(chunk, got);
+    }
+    fclose(file);
+    return bytes;
+}
+
+LinkFields ReadLinkFields(const std::string& shortcutPath) {
+    LinkFields fields;
+    IShellLinkA* link = nullptr;
+    IPersistFile* file = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link)))) {
+        return fields;
+    }
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        WCHAR wide[MAX_PATH * 2];
+        MultiByteToWideChar(CP_ACP, 0, shortcutPath.c_str(), -1, wide, MAX_PATH * 2);
+        if (SUCCEEDED(file->Load(wide, STGM_READ))) {
+            fields.loaded = true;
+            char text[1040] = {};
+            link->GetPath(text, sizeof(text), nullptr, 0);
+            fields.target = text;
+            text[0] = '\0';
+            link->GetWorkingDirectory(text, sizeof(text));
+            fields.workingDirectory = text;
+            text[0] = '\0';
+            link->GetArguments(text, sizeof(text));
+            fields.arguments = text;
+            text[0] = '\0';
+            link->GetDescription(text, sizeof(text));
+            fields.description = text;
+            text[0] = '\0';
+            link->GetIconLocation(text, sizeof(text), &fields.iconIndex);
+            fields.iconPath = text;
+        }
+        file->Release();
+    }
+    link->Release();
+    return fields;
+}
+
+void WriteLink(const std::string& shortcutPath, const std::string& target,
+               const std::string& description) {
+    IShellLinkA* link = nullptr;
+    IPersistFile* file = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link)))) {
+        return;
+    }
+    if (!target.empty()) {
+        link->SetPath(target.c_str());
+    }
+    link->SetDescription(description.c_str());
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        WCHAR wide[MAX_PATH * 2];
+        MultiByteToWideChar(CP_ACP, 0, shortcutPath.c_str(), -1, wide, MAX_PATH * 2);
+        file->Save(wide, TRUE);
+        file->Release();
+    }
+    link->Release();
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+std::string ShortcutIn(const std::string& folder) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\') {
+        path += '\\';
+    }
+    return path + "Velloran_DEVORA [Ostrevin].lnk";
+}
+
+ReadOnlyFile::ReadOnlyFile(const std::string& path) : path_(path) {
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        lock_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+    }
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (lock_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(lock_);
+    }
+    SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+std::string UnwritableFolder() {
+    // Under Wine, Z: is the Unix root, and /sys and /proc refuse new files
+    // even to root.
+    for (const char* candidate : {"Z:\\sys", "Z:\\proc"}) {
+        DWORD attributes = GetFileAttributesA(candidate);
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            continue;
+        }
+        std::string probe = std::string(candidate) + "\\devora_probe.tmp";
+        HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return candidate;
+        }
+        CloseHandle(file);
+        DeleteFileA(probe.c_str());
+    }
+    return "";
+}
+
+void ExpectBoxes(const std::vector<SeenBox>& seen, const std::vector<ExpectedBox>& expected,
+                 const std::string& what) {
+    std::string all;
+    for (const SeenBox& box : seen) {
+        all += "\n  [" + box.caption + "] " + box.text;
+    }
+    ASSERT_EQ(seen.size(), expected.size()) << what << ": number of message boxes; seen:" << all;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(seen[i].caption, kProductTitle) << what << ": box " << i;
+        EXPECT_EQ(seen[i].text, expected[i].text) << what << ": box " << i;
+        EXPECT_EQ(seen[i].icon, expected[i].icon) << what << ": box " << i;
+        EXPECT_EQ(seen[i].owner, expected[i].owner) << what << ": box " << i;
+    }
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+// Scratch folders, scratch registry keys, shortcut files written and read by
+// the test itself (independently of the code under test), and the program
+// state the Links dialog needs.
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <string>
+#include <vector>
+
+#include "support/box_answerer.h"
+
+#include "links/shell_folder_discovery.h"
+
+// COM for the test's thread, as start-up gives it to the program.
+class ComScope {
+public:
+    ComScope() { CoInitialize(nullptr); }
+    ~ComScope() { CoUninitialize(); }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+};
+
+// Instance, icon and brush in gApp, as start-up leaves them.
+void SetUpProgramState();
+
+// A new empty folder under the temporary folder, removed with everything in
+// it (read-only files too) when the object goes.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // Creates `relative` (and its parents) inside; returns the full path.
+    std::string MakeFolder(const std::string& relative) const;
+    // A folder inside whose full path is exactly `length` characters long.
+    std::string MakeFolderOfLength(size_t length) const;
+
+private:
+    std::string path_;
+};
+
+void RemoveTree(const std::string& path);
+bool MakeFolders(const std::string& path);
+
+// Two scratch keys standing in for the shell's "Shell Folders" keys: one
+// under HKEY_CURRENT_USER, one under HKEY_LOCAL_MACHINE. Deleted on
+// destruction, so the prefix is left as it was.
+class ScratchShellKeys {
+public:
+    ScratchShellKeys();
+    ~ScratchShellKeys();
+    ScratchShellKeys(const ScratchShellKeys&) = delete;
+    ScratchShellKeys& operator=(const ScratchShellKeys&) = delete;
+
+    ShellFolderKey User() const { return {HKEY_CURRENT_USER, userSubKey_.c_str()}; }
+    ShellFolderKey Machine() const { return {HKEY_LOCAL_MACHINE, machineSubKey_.c_str()}; }
+
+    // Writes a value of any type; `data` is stored as given (no terminator
+    // is added).
+    void SetRaw(const ShellFolderKey& key, const char* name, DWORD type, const void* data,
+                DWORD length);
+    // A REG_SZ with its terminator.
+    void SetText(const ShellFolderKey& key, const char* name, const std::string& text);
+    void Remove(const ShellFolderKey& key, const char* name);
+    // Removes the whole key, as if the shell had none.
+    void RemoveKey(const ShellFolderKey& key);
+
+private:
+    std::string root_;
+    std::string userSubKey_;
+    std::string machineSubKey_;
+};
+
+// Makes ShellFolderDiscovery read the given keys for as long as it lives.
+class RedirectedShellFolders {
+public:
+    RedirectedShellFolders(const ShellFolderKey& user, const ShellFolderKey& machine);
+    ~RedirectedShellFolders();
+    RedirectedShellFolders(const RedirectedShellFolders&) = delete;
+    RedirectedShellFolders& operator=(const RedirectedShellFolders&) = delete;
+};
+
+std::string ExecutablePathForTest();
+
+bool FileExists(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The whole file; "<missing>" when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+// What a shortcut holds, read through the shell by the test itself.
+struct LinkFields {
+    bool loaded = false;
+    std::string target;
+    std::string workingDirectory;
+    std::string arguments;
+    std::string description;
+    std::string iconPath;
+    int iconIndex = -1;
+};
+LinkFields ReadLinkFields(const std::string& shortcutPath);
+// Writes a shortcut with the given target; an empty target writes a link
+// that names no file at all. `description` tells test shortcuts apart.
+void WriteLink(const std::string& shortcutPath, const std::string& target,
+               const std::string& description = "written by the test");
+
+// ASCII letters in capitals.
+std::string Upper(std::string text);
+
+std::string ShortcutIn(const std::string& folder);
+
+// Keeps a file from being opened for writing, as the read-only attribute
+// does for an ordinary user. Under Wine, root ignores that attribute, so a
+// handle that shares reading only does the refusing there.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+private:
+    std::string path_;
+    HANDLE lock_ = INVALID_HANDLE_VALUE;
+};
+
+// An existing folder in which no file can be created, or "" when this
+// machine offers none.
+std::string UnwritableFolder();
+
+// What a test expects of one message box; the caption is always the product
+// title.
+struct ExpectedBox {
+    std::string text;
+    BoxIcon icon;
+    HWND owner;
+};
+
+// The boxes seen, in order, against those expected; `what` names the case.
+void ExpectBoxes(const std::vector<SeenBox>& seen, const std::vector<ExpectedBox>& expected,
+                 const std::string& what);

@@ -1,0 +1,89 @@
+// AppendRuleToFile: what reaches the DataFile, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "rules/rule_appender.h"
+#include "rules_testkit.h"
+
+namespace {
+
+class AppendRuleTest : public ::testing::Test {
+protected:
+    ScratchFolder folder_{"append"};
+    std::string dataFile_ = folder_.File("Velloran_DEVORA.dta.txt");
+
+    AppendResult Append(std::string path, std::string className) {
+        path.push_back('\0');
+        className.push_back('\0');
+        return AppendRuleToFile(dataFile_.c_str(), &path[0], &className[0]);
+    }
+};
+
+TEST_F(AppendRuleTest, WritesTrimmedTextsAsTheyCameWithCrLf) {
+    struct {
+        const char* name;
+        std::string before;  // "-" for no file
+        std::string path;
+        std::string className;
+        AppendResult result;
+        std::string after;  // "-" for no file
+    } cases[] = {
+        {"creates the file", "-", "C:\\Tools\\a.exe", "HIGH_PRIORITY_CLASS", AppendResult::Written,
+         "C:\\Tools\\a.exe\r\nHIGH_PRIORITY_CLASS\r\n"},
+        {"keeps letter case, trims blanks and line feeds", "-", "  \tc:\\x y\\b.exe \n",
+         "\tnull \n", AppendResult::Written, "c:\\x y\\b.exe\r\nnull\r\n"},
+        {"appends after earlier rules", "A\r\nIDLE_PRIORITY_CLASS\r\n", "B", "NULL",
+         AppendResult::Written, "A\r\nIDLE_PRIORITY_CLASS\r\nB\r\nNULL\r\n"},
+        {"ends a last line that lacks its line end", "A\r\nIDLE_PRIORITY_CLASS", "B", "NULL",
+         AppendResult::Written, "A\r\nIDLE_PRIORITY_CLASS\r\nB\r\nNULL\r\n"},
+        {"bare line feed at the end is a line end", "A\nNULL\n", "B", "NULL", AppendResult::Written,
+         "A\nNULL\nB\r\nNULL\r\n"},
+        {"drops a ctrl-z at the end", "A\r\nNULL\r\n\x1a", "B", "NULL", AppendResult::Written,
+         "A\r\nNULL\r\nB\r\nNULL\r\n"},
+        {"blank path writes nothing", "-", " \t \n", "HIGH_PRIORITY_CLASS",
+         AppendResult::NothingToWrite, "-"},
+        {"blank class writes nothing", "A\r\nNULL\r\n", "B", "  ", AppendResult::NothingToWrite,
+         "A\r\nNULL\r\n"},
+    };
+    for (const auto& c : cases) {
+        remove(dataFile_.c_str());
+        if (c.before != "-") {
+            ASSERT_TRUE(WriteBytes(dataFile_, c.before)) << c.name;
+        }
+        EXPECT_EQ(Append(c.path, c.className), c.result) << c.name;
+        if (c.after == "-") {
+            EXPECT_FALSE(FileExists(dataFile_)) << c.name;
+        } else {
+            EXPECT_EQ(ReadBytes(dataFile_), c.after) << c.name;
+        }
+    }
+}
+
+TEST_F(AppendRuleTest, TrimsTheCallersBuffersInPlace) {
+    char path[64] = "  C:\\a.exe \n";
+    char className[64] = "\tHIGH_PRIORITY_CLASS ";
+    EXPECT_EQ(AppendRuleToFile(dataFile_.c_str(), path, className), AppendResult::Written);
+    EXPECT_STREQ(path, "C:\\a.exe");
+    EXPECT_STREQ(className, "HIGH_PRIORITY_CLASS");
+}
+
+TEST_F(AppendRuleTest, TwoAppendsForOnePathLeaveTwoRules) {
+    EXPECT_EQ(Append("C:\\a.exe", "HIGH_PRIORITY_CLASS"), AppendResult::Written);
+    EXPECT_EQ(Append("C:\\a.exe", "IDLE_PRIORITY_CLASS"), AppendResult::Written);
+    EXPECT_EQ(ReadBytes(dataFile_),
+              "C:\\a.exe\r\nHIGH_PRIORITY_CLASS\r\nC:\\a.exe\r\nIDLE_PRIORITY_CLASS\r\n");
+}
+
+TEST_F(AppendRuleTest, AFileThatCannotBeOpenedIsReported) {
+    // A folder of the DataFile's name cannot be opened for appending.
+    std::string folderName = folder_.File("Velloran_DEVORA.dta.txt");
+    remove(folderName.c_str());
+    ScratchFolder unused{"unused"};
+    ASSERT_TRUE(std::rename(unused.Path().c_str(), folderName.c_str()) == 0 ||
+                FileExists(folderName));
+    EXPECT_EQ(Append("C:\\a.exe", "HIGH_PRIORITY_CLASS"), AppendResult::OpenFailed);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Compress & Repair: the rewritten DataFile, the DataSwap and the messages,
+// and the one-pass compaction against the literal algorithm.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rules/compaction.h"
+#include "rules/priority_table.h"
+#include "rules_testkit.h"
+
+namespace {
+
+const RecordedMessage kDone{"Compress & Repair DataFile - DONE.", MessageIcon::Information};
+const RecordedMessage kCorrected{
+    "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some applications may "
+    "not have there priorities altered.",
+    MessageIcon::Information};
+const RecordedMessage kCannotRead{
+    "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.",
+    MessageIcon::Warning};
+const RecordedMessage kCannotWrite{
+    "ERROR(S: Could not open datafile 'Velloran_DataSwap.txt' for writing.", MessageIcon::Warning};
+const RecordedMessage kSwapFailed{
+    "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.",
+    MessageIcon::Warning};
+
+using Messages = std::vector<RecordedMessage>;
+
+class CompactionTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitPriorityClassTable(); }
+
+    ScratchFolder folder_{"compaction"};
+    // Bare names in the current folder, as the program uses them; the
+    // messages name them so.
+    CurrentFolder inFolder_{folder_.Path()};
+    CompactionFiles files_{"Velloran_DEVORA.dta.txt", "Velloran_DataSwap.txt"};
+    RecordingHost host_;
+
+    void Compact(const std::string& content, bool quiet) {
+        host_.messages.clear();
+        WriteBytes(files_.dataFile, content);
+        CompactDataFile(host_, files_, quiet);
+    }
+};
+
+TEST_F(CompactionTest, KeepsOneRulePerPathWithItsLastValidClass) {
+    struct {
+        const char* name;
+        std::string before;
+        std::string after;
+        bool corrected;
+    } cases[] = {
+        {"last valid class at the first place",
+         "c:\\p1.exe\r\nHIGH_PRIORITY_CLASS\r\nC:\\P2.exe\r\nIDLE_PRIORITY_CLASS\r\n"
+         "C:\\p1.EXE\r\nNULL\r\n c:\\p1.exe \r\n\r\nabove_normal_priority_class\r\n",
+         "C:\\P1.EXE\r\nABOVE_NORMAL_PRIORITY_CLASS\r\nC:\\P2.EXE\r\nIDLE_PRIORITY_CLASS\r\n",
+         false},
+        {"only NULL rules", "A\nNULL\nB\nnull\n", "", false},
+        {"a class that names no row", "A\nFAST\n", "", true},
+        {"empty file", "", "", false},
+        {"last path line without its class", "A\nNULL\nB\nIDLE_PRIORITY_CLASS\nC\n",
+         "B\r\nIDLE_PRIORITY_CLASS\r\n", false},
+        {"already compacted", "A\r\nHIGH_PRIORITY_CLASS\r\nB\r\nIDLE_PRIORITY_CLASS\r\n",
+         "A\r\nHIGH_PRIORITY_CLASS\r\nB\r\nIDLE_PRIORITY_CLASS\r\n", false},
+        {"a missing class line shifts the pairing until the next one",
+         "A\nHIGH_PRIORITY_CLASS\nB\nC\nIDLE_PRIORITY_CLASS\nD\nE\nNULL\n"
+         "F\nREALTIME_PRIORITY_CLASS\n",
+         "A\r\nHIGH_PRIORITY_CLASS\r\nF\r\nREALTIME_PRIORITY_CLASS\r\n", true},
+        {"a path equal to a written class line is a duplicate",
+         "A\nHIGH_PRIORITY_CLASS\nHIGH_PRIORITY_CLASS\nIDLE_PRIORITY_CLASS\n",
+         "A\r\nHIGH_PRIORITY_CLASS\r\n", false},
+        {"the final class follows the matching reader", "X\nA\nA\nHIGH_PRIORITY_CLASS\n",
+         "A\r\nHIGH_PRIORITY_CLASS\r\n", true},
+    };
+    for (const auto& c : cases) {
+        Compact(c.before, false);
+        EXPECT_EQ(ReadBytes(files_.dataFile), c.after) << c.name;
+        EXPECT_EQ(ReadBytes(files_.dataSwap), c.after) << c.name;
+        EXPECT_EQ(host_.messages, (Messages{c.corrected ? kCorrected : kDone})) << c.name;
+        Compact(c.before, true);
+        EXPECT_EQ(ReadBytes(files_.dataFile), c.after) << c.name << " (quiet)";
+        EXPECT_EQ(host_.messages, c.corrected ? Messages{kCorrected} : Messages{})
+            << c.name << " (quiet)";
+    }
+}
+
+TEST_F(CompactionTest, WithoutADataFileOnlyALoudRunSpeaks) {
+    CompactDataFile(host_, files_, true);
+    EXPECT_EQ(host_.messages, Messages{});
+    EXPECT_FALSE(FileExists(files_.dataSwap));
+    CompactDataFile(host_, files_, false);
+    EXPECT_EQ(host_.messages, Messages{kCannotRead});
+    EXPECT_FALSE(FileExists(files_.dataFile));
+}
+
+TEST_F(CompactionTest, AFailedCopyLeavesTheDataFileAndReportsBeforeTheNotice) {
+    const std::string before = "a\nHIGH_PRIORITY_CLASS\na\nIDLE_PRIORITY_CLASS\nb\nSLOW\n";
+    host_.copyFails = true;
+    Compact(before, false);
+    EXPECT_EQ(host_.messages, (Messages{kSwapFailed, kCorrected}));
+    EXPECT_EQ(ReadBytes(files_.dataFile), before);
+    EXPECT_EQ(ReadBytes(files_.dataSwap), "A\r\nIDLE_PRIORITY_CLASS\r\n");
+    Compact(before, true);
+    EXPECT_EQ(host_.messages, Messages{kCorrected});
+}
+
+TEST_F(CompactionTest, ADataSwapThatCannotBeCreatedLeavesTheDataFile) {
+    std::filesystem::create_directory(files_.dataSwap);
+    const std::string before = "a\nHIGH_PRIORITY_CLASS\n";
+    Compact(before, false);
+    EXPECT_EQ(host_.messages, Messages{kCannotWrite});
+    Compact(before, true);
+    EXPECT_EQ(host_.messages, Messages{});
+    EXPECT_EQ(ReadBytes(files_.dataFile), before);
+}
+
+TEST_F(CompactionTest, ADataFileThatCannotBeReadIsLeftAlone) {
+    // A folder in the DataFile's place: opening (Windows) or reading (POSIX) fails.
+    std::filesystem::create_directory(files_.dataFile);
+    CompactDataFile(host_, files_, false);
+    EXPECT_EQ(host_.messages, Messages{kCannotRead});
+    EXPECT_TRUE(std::filesystem::is_directory(files_.dataFile));
+}
+
+TEST_F(CompactionTest, OnePassCompactionMatchesTheLiteralAlgorithm) {
+    // Both run on the same names in turn: the messages name the files.
+    int nonEmpty = 0;
+    int corrected = 0;
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        RulesGenerator generator(seed);
+        int rules = std::uniform_int_distribution<int>(0, 30)(generator.Random());
+        std::string content = generator.DataFile(rules);
+        bool quiet = seed % 2 == 0;
+
+        WriteBytes(files_.dataFile, content);
+        RecordingHost fast;
+        CompactDataFile(fast, files_, quiet);
+        std::string fastSwap = ReadBytes(files_.dataSwap);
+        ASSERT_EQ(ReadBytes(files_.dataFile), fastSwap) << "seed " << seed;
+
+        WriteBytes(files_.dataFile, content);
+        remove(files_.dataSwap);
+        RecordingHost literal;
+        LiteralCompactDataFile(literal, files_, quiet);
+
+        ASSERT_EQ(ReadBytes(files_.dataSwap), fastSwap) << "seed " << seed;
+        ASSERT_EQ(ReadBytes(files_.dataFile), fastSwap) << "seed " << seed;
+        ASSERT_EQ(fast.messages, literal.messages) << "seed " << seed;
+        nonEmpty += !fastSwap.empty();
+        corrected += !literal.messages.empty() && literal.messages.back() == kCorrected;
+    }
+    EXPECT_GT(nonEmpty, 300);
+    EXPECT_GT(corrected, 100);
+}
+
+}  // namespace

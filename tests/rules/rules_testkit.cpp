@@ -1,0 +1,539 @@
+#include "rules_testkit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "rules/data_file.h"
+#include "rules/priority_table.h"
+#include "rules/text_helpers.h"
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder(const std::string& name) {
+    static std::atomic<int> counter{0};
+    path_ =
+        "rules-scratch-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+    fs::create_directories(path_, ignored);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+CurrentFolder::CurrentFolder(const std::string& folder) {
+    previous_ = fs::current_path().string();
+    fs::current_path(folder);
+}
+
+CurrentFolder::~CurrentFolder() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+}
+
+bool WriteBytes(const std::string& name, const std::string& bytes) {
+    FILE* file = fopen(name.c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && written;
+}
+
+std::string ReadBytes(const std::string& name) {
+    std::string bytes;
+    FILE* file = fopen(name.c_str(), "rb");
+    if (!file) {
+        return bytes;
+    }
+    char buffer[65536];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        bytes.append(buffer, got);
+    }
+    fclose(file);
+    return bytes;
+}
+
+bool FileExists(const std::string& name) {
+    std::error_code ignored;
+    return fs::exists(name, ignored);
+}
+
+std::ostream& operator<<(std::ostream& out, const RecordedMessage& message) {
+    return out << (message.icon == MessageIcon::Warning ? "[warning] " : "[information] ")
+               << message.text;
+}
+
+void RecordingHost::ShowMessage(const char* text, MessageIcon icon) {
+    messages.push_back(RecordedMessage{text, icon});
+}
+
+bool RecordingHost::CopyOver(const char* source, const char* target) {
+    if (copyFails || !FileExists(source)) {
+        return false;
+    }
+    return WriteBytes(target, ReadBytes(source));
+}
+
+// --- the process table ---
+
+namespace {
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+uint32_t CopyTruncated(const std::string& text, char* out, uint32_t length) {
+    uint32_t copied = static_cast<uint32_t>(std::min<size_t>(text.size(), length - 1));
+    memcpy(out, text.data(), copied);
+    out[copied] = '\0';
+    return copied;
+}
+
+}  // namespace
+
+FakeProcess* FakeProcessAccess::Find(ProcessHandle handle) {
+    size_t index = reinterpret_cast<uintptr_t>(handle);
+    if (index == 0 || index > processes.size()) {
+        return nullptr;
+    }
+    return &processes[index - 1];
+}
+
+bool FakeProcessAccess::EnumProcesses(uint32_t* ids, uint32_t bytes, uint32_t* bytesReturned) {
+    *bytesReturned = 0;
+    if (enumerationFails) {
+        return false;
+    }
+    size_t count = std::min<size_t>(processes.size(), bytes / sizeof(uint32_t));
+    for (size_t i = 0; i < count; ++i) {
+        ids[i] = processes[i].id;
+    }
+    *bytesReturned = static_cast<uint32_t>(count * sizeof(uint32_t));
+    return true;
+}
+
+ProcessHandle FakeProcessAccess::OpenProcess(uint32_t, bool, uint32_t id) {
+    for (size_t i = 0; i < processes.size(); ++i) {
+        if (processes[i].id == id) {
+            if (!processes[i].openable) {
+                return nullptr;
+            }
+            ++openHandles;
+            return reinterpret_cast<ProcessHandle>(static_cast<uintptr_t>(i + 1));
+        }
+    }
+    return nullptr;
+}
+
+uint32_t FakeProcessAccess::QueryModuleFileName(ProcessHandle handle, char* path, uint32_t length) {
+    FakeProcess* process = Find(handle);
+    if (!process) {
+        return 0;
+    }
+    ++pathQueries;
+    if (!process->readable || process->path.empty()) {
+        return 0;
+    }
+    return CopyTruncated(process->path, path, length);
+}
+
+uint32_t FakeProcessAccess::QueryOwnModuleFileName(char* path, uint32_t length) {
+    return CopyTruncated(ownPath, path, length);
+}
+
+uint32_t FakeProcessAccess::GetPriorityClass(ProcessHandle handle) {
+    FakeProcess* process = Find(handle);
+    return process ? process->priorityClass : 0;
+}
+
+bool FakeProcessAccess::SetPriorityClass(ProcessHandle handle, uint32_t classValue) {
+    FakeProcess* process = Find(handle);
+    if (!process) {
+        return false;
+    }
+    events.push_back(Event{Event::SetClass, process->id, classValue});
+    process->priorityClass = classValue;
+    return true;
+}
+
+bool FakeProcessAccess::CloseHandle(ProcessHandle handle) {
+    if (!Find(handle)) {
+        return false;
+    }
+    --openHandles;
+    return true;
+}
+
+void FakeProcessAccess::ShowCorruptNotice() {
+    events.push_back(Event{Event::Notice, 0, 0});
+    ++noticeCount;
+}
+
+bool FakeProcessAccess::IsOwn(const FakeProcess& process) const {
+    if (!process.readable || !process.openable || process.path.empty()) {
+        return false;
+    }
+    std::string own = ownPath.substr(0, kOwnPathLength - 1);
+    std::vector<char> trimmed(own.begin(), own.end());
+    trimmed.push_back('\0');
+    TrimWhitespace(trimmed.data());
+    return Upper(process.path.substr(0, kProcessPathLength - 1)) == Upper(trimmed.data());
+}
+
+std::vector<FakeProcessAccess::Event> FakeProcessAccess::EventsOnOthers() const {
+    std::vector<Event> others;
+    for (const Event& event : events) {
+        bool own = false;
+        for (const FakeProcess& process : processes) {
+            if (event.kind == Event::SetClass && process.id == event.id && IsOwn(process)) {
+                own = true;
+            }
+        }
+        if (!own) {
+            others.push_back(event);
+        }
+    }
+    return others;
+}
+
+// --- the literal algorithms ---
+
+void LiteralApplyRequestedPriorities(ProcessAccess& system, const char* dataFileName) {
+    FILE* file = OpenTextFile(dataFileName, "rt");
+    if (!file) {
+        return;
+    }
+    uint32_t ids[4096];
+    uint32_t bytes = 0;
+    if (!system.EnumProcesses(ids, sizeof(ids), &bytes) || bytes / 4 == 0) {
+        fclose(file);
+        return;
+    }
+    uint32_t count = bytes / 4;
+    char ownPath[520] = {};
+    system.QueryOwnModuleFileName(ownPath, sizeof(ownPath));
+    ownPath[sizeof(ownPath) - 1] = '\0';
+    TrimWhitespace(ownPath);
+    ToUpperInPlace(ownPath);
+    ProcessHandle* handles = new ProcessHandle[count];
+    for (uint32_t i = 0; i < count; ++i) {
+        handles[i] = system.OpenProcess(0x1F0FFF, false, ids[i]);
+    }
+    bool reported = false;
+    char line[1040];
+    char path[1040];
+    while (NextPathLine(file, line)) {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (system.QueryModuleFileName(handles[i], path, sizeof(path)) == 0) {
+                continue;
+            }
+            ToUpperInPlace(path);
+            if (strcmp(path, ownPath) == 0) {
+                system.SetPriorityClass(handles[i], 0x100);
+                continue;
+            }
+            if (strcmp(path, line) != 0) {
+                continue;
+            }
+            NextNonEmptyLine(file, line);
+            if (line[0] == '\0') {
+                continue;
+            }
+            const PriorityClassEntry* row = FindClassByName(line);
+            if (row && !IsNullClass(row)) {
+                if (system.GetPriorityClass(handles[i]) != row->classValue) {
+                    system.SetPriorityClass(handles[i], row->classValue);
+                }
+            } else if (row) {
+                // NULL: no change requested
+            } else if (!reported) {
+                reported = true;
+                system.ShowCorruptNotice();
+            }
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (handles[i]) {
+            system.CloseHandle(handles[i]);
+        }
+    }
+    delete[] handles;
+    fclose(file);
+}
+
+void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet) {
+    char text[600];
+    auto error = [&](const char* name, const char* access) {
+        if (!quiet) {
+            snprintf(text, sizeof(text), "ERROR(S: Could not open datafile '%s' for %s.", name,
+                     access);
+            host.ShowMessage(text, MessageIcon::Warning);
+        }
+    };
+    FILE* outer = OpenTextFile(files.dataFile, "rt");
+    if (!outer) {
+        error(files.dataFile, "reading");
+        return;
+    }
+    FILE* swap = OpenTextFile(files.dataSwap, "w+t");
+    if (!swap) {
+        error(files.dataSwap, "writing");
+        fclose(outer);
+        return;
+    }
+    bool firstPending = true;
+    bool corrected = false;
+    char path[1040];
+    char className[1040];
+    char second[1040];
+    char swapLine[1040];
+    while (NextPathLine(outer, path)) {
+        NextNonEmptyLine(outer, className);
+        if (className[0] == '\0') {
+            break;
+        }
+        const PriorityClassEntry* row = FindClassByName(className);
+        if (!row) {
+            corrected = true;
+            continue;
+        }
+        if (IsNullClass(row)) {
+            continue;
+        }
+        FILE* again = OpenTextFile(files.dataFile, "rt");
+        if (!again) {
+            error(files.dataFile, "reading");
+            fclose(outer);
+            if (swap) {
+                fclose(swap);
+            }
+            return;
+        }
+        while (NextPathLine(again, second)) {
+            if (strcmp(second, path) != 0) {
+                continue;
+            }
+            NextNonEmptyLine(again, second);
+            if (second[0] == '\0') {
+                break;
+            }
+            const PriorityClassEntry* later = FindClassByName(second);
+            if (later && !IsNullClass(later)) {
+                strcpy(className, second);
+            }
+        }
+        fclose(again);
+        if (firstPending) {
+            fprintf(swap, "%s\n%s\n", path, className);
+            fclose(swap);
+            swap = nullptr;
+            firstPending = false;
+            continue;
+        }
+        FILE* check = OpenTextFile(files.dataSwap, "rt");
+        if (!check) {
+            error(files.dataSwap, "reading");
+            fclose(outer);
+            return;
+        }
+        bool found = false;
+        while (fgets(swapLine, sizeof(swapLine), check)) {
+            TrimWhitespace(swapLine);
+            ToUpperInPlace(swapLine);
+            if (strcmp(swapLine, path) == 0) {
+                found = true;
+                break;
+            }
+        }
+        fclose(check);
+        if (found) {
+            continue;
+        }
+        FILE* append = OpenTextFile(files.dataSwap, "a+t");
+        if (!append) {
+            error(files.dataSwap, "writing");
+            fclose(outer);
+            return;
+        }
+        fprintf(append, "%s\n%s\n", path, className);
+        fclose(append);
+    }
+    fclose(outer);
+    if (swap) {
+        fclose(swap);
+    }
+    if (!host.CopyOver(files.dataSwap, files.dataFile) && !quiet) {
+        host.ShowMessage(
+            "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.",
+            MessageIcon::Warning);
+    }
+    if (corrected) {
+        host.ShowMessage(
+            "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some "
+            "applications may not have there priorities altered.",
+            MessageIcon::Information);
+    } else if (!quiet) {
+        host.ShowMessage("Compress & Repair DataFile - DONE.", MessageIcon::Information);
+    }
+}
+
+// --- generators ---
+
+RulesGenerator::RulesGenerator(uint32_t seed) : random_(seed) {
+    ownPath_ = "C:\\Tools\\Velloran\\Velloran_DEVORA.exe";
+    paths_ = {
+        "C:\\WINDOWS\\system32\\notepad.exe", "C:\\Program Files\\Game\\game.exe",
+        "D:\\tools\\x.exe", "C:\\Program Files\\Media Player\\player.exe",
+        "c:\\progra~1\\game\\game.exe", ownPath_,
+        // A path line that is also a class name: pairings go astray on it.
+        "HIGH_PRIORITY_CLASS",
+        // Longer than a line buffer: read as two lines.
+        "C:\\" + std::string(1100, 'L') + "\\long.exe",
+        "C:\\" + std::string(1036, 'M'),  // exactly 1039 bytes
+    };
+}
+
+std::string RulesGenerator::Pick(const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random_)];
+}
+
+std::string RulesGenerator::Path() {
+    return Pick(paths_);
+}
+
+std::string RulesGenerator::ClassLine() {
+    static const std::vector<std::string> kClasses = {
+        "ABOVE_NORMAL_PRIORITY_CLASS",
+        "BELOW_NORMAL_PRIORITY_CLASS",
+        "HIGH_PRIORITY_CLASS",
+        "IDLE_PRIORITY_CLASS",
+        "NORMAL_PRIORITY_CLASS",
+        "REALTIME_PRIORITY_CLASS",
+        "NULL",
+        "FAST",
+        "high priority class",
+    };
+    int roll = std::uniform_int_distribution<int>(0, 99)(random_);
+    if (roll < 4) {
+        return Path();  // pathological pairing
+    }
+    return Pick(kClasses);
+}
+
+std::string RulesGenerator::Dress(const std::string& text) {
+    std::string dressed;
+    std::uniform_int_distribution<int> percent(0, 99);
+    static const char* kBlanks[] = {" ", "\t", "  ", " \t"};
+    if (percent(random_) < 15) {
+        dressed += kBlanks[percent(random_) % 4];
+    }
+    bool changeCase = percent(random_) < 40;
+    for (char c : text) {
+        if (changeCase && c >= 'A' && c <= 'Z' && percent(random_) < 50) {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        dressed += c;
+    }
+    if (percent(random_) < 15) {
+        dressed += kBlanks[percent(random_) % 4];
+    }
+    return dressed;
+}
+
+std::string RulesGenerator::LineEnd() {
+    int roll = std::uniform_int_distribution<int>(0, 99)(random_);
+    if (roll < 45) {
+        return "\r\n";
+    }
+    if (roll < 97) {
+        return "\n";
+    }
+    return "\r";  // a bare carriage return does not end a line
+}
+
+std::string RulesGenerator::DataFile(int ruleCount) {
+    std::string file;
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto blankLines = [&]() {
+        while (percent(random_) < 12) {
+            static const char* kBlank[] = {"", " ", "\t", "  \t "};
+            file += kBlank[percent(random_) % 4];
+            file += LineEnd();
+        }
+    };
+    for (int rule = 0; rule < ruleCount; ++rule) {
+        blankLines();
+        file += Dress(Path()) + LineEnd();
+        blankLines();
+        if (percent(random_) >= 5) {  // now and then a Rule lacks its class line
+            file += Dress(ClassLine()) + LineEnd();
+        }
+    }
+    blankLines();
+    int roll = percent(random_);
+    if (roll < 20 && !file.empty()) {
+        // The last line without its line end.
+        while (!file.empty() && (file.back() == '\n' || file.back() == '\r')) {
+            file.pop_back();
+        }
+    } else if (roll < 25) {
+        file += Dress(Path());  // a dangling path line without line end
+    } else if (roll < 27) {
+        file.insert(std::uniform_int_distribution<size_t>(0, file.size())(random_), 1, '\0');
+    } else if (roll < 29) {
+        file.insert(std::uniform_int_distribution<size_t>(0, file.size())(random_), 1, '\x1A');
+    }
+    return file;
+}
+
+std::vector<FakeProcess> RulesGenerator::Processes(int count, const std::string& ownPath) {
+    static const uint32_t kClasses[] = {0x20, 0x40, 0x80, 0x100, 0x4000, 0x8000};
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<FakeProcess> processes;
+    uint32_t id = 4 + 4 * std::uniform_int_distribution<uint32_t>(0, 100)(random_);
+    for (int i = 0; i < count; ++i) {
+        FakeProcess process;
+        id += 4 * std::uniform_int_distribution<uint32_t>(1, 50)(random_);
+        process.id = id;
+        int roll = percent(random_);
+        if (roll < 10) {
+            process.path = ownPath;
+        } else {
+            process.path = Path();
+        }
+        // The system reports paths in its own letter case.
+        for (char& c : process.path) {
+            if (c >= 'A' && c <= 'Z' && percent(random_) < 30) {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        if (percent(random_) < 4) {
+            process.path += ' ';  // never trimmed, so never matches
+        }
+        process.priorityClass = kClasses[percent(random_) % 6];
+        process.readable = percent(random_) >= 8;
+        process.openable = percent(random_) >= 5;
+        processes.push_back(process);
+    }
+    return processes;
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+// Shared by the rules tests, the fuzzers and the benchmark: scratch folders,
+// byte-exact file access, message recording, a synthetic process table, the
+// literal algorithms that serve as oracles, and generators of DataFiles and
+// process tables.
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rules/compaction.h"
+#include "rules/process_access.h"
+
+// A fresh folder below the current one, removed with everything in it.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Makes `folder` the current folder for the lifetime of the object.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::string previous_;
+};
+
+bool WriteBytes(const std::string& name, const std::string& bytes);
+std::string ReadBytes(const std::string& name);  // empty when missing
+bool FileExists(const std::string& name);
+
+struct RecordedMessage {
+    std::string text;
+    MessageIcon icon;
+    bool operator==(const RecordedMessage& other) const {
+        return text == other.text && icon == other.icon;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const RecordedMessage& message);
+
+// Records messages and copies with the C library (the program uses CopyFileA).
+class RecordingHost : public CompactionHost {
+public:
+    void ShowMessage(const char* text, MessageIcon icon) override;
+    bool CopyOver(const char* source, const char* target) override;
+
+    std::vector<RecordedMessage> messages;
+    bool copyFails = false;
+};
+
+struct FakeProcess {
+    uint32_t id;
+    std::string path;  // as the system reports it
+    uint32_t priorityClass = 0x20;
+    bool openable = true;
+    bool readable = true;
+};
+
+// A process table behind ProcessAccess. It records every class change and
+// notice in order, and counts path queries and open handles.
+class FakeProcessAccess : public ProcessAccess {
+public:
+    struct Event {
+        enum Kind { SetClass, Notice } kind;
+        uint32_t id;
+        uint32_t value;
+        bool operator==(const Event& other) const {
+            return kind == other.kind && id == other.id && value == other.value;
+        }
+    };
+
+    std::vector<FakeProcess> processes;
+    std::string ownPath;
+    bool enumerationFails = false;
+
+    std::vector<Event> events;
+    uint64_t pathQueries = 0;
+    int64_t openHandles = 0;
+    uint64_t noticeCount = 0;
+
+    bool EnumProcesses(uint32_t* ids, uint32_t bytes, uint32_t* bytesReturned) override;
+    ProcessHandle OpenProcess(uint32_t access, bool inherit, uint32_t id) override;
+    uint32_t QueryModuleFileName(ProcessHandle process, char* path, uint32_t length) override;
+    uint32_t QueryOwnModuleFileName(char* path, uint32_t length) override;
+    uint32_t GetPriorityClass(ProcessHandle process) override;
+    bool SetPriorityClass(ProcessHandle process, uint32_t classValue) override;
+    bool CloseHandle(ProcessHandle handle) override;
+    void ShowCorruptNotice() override;
+
+    // True for a process the pass treats as the program itself.
+    bool IsOwn(const FakeProcess& process) const;
+    // The events on processes other than the program's own, in order.
+    std::vector<Event> EventsOnOthers() const;
+
+private:
+    FakeProcess* Find(ProcessHandle handle);
+};
+
+// Literal transcriptions of the algorithms: one path query per process and
+// line, one reread of the DataFile and of the DataSwap per Rule.
+void LiteralApplyRequestedPriorities(ProcessAccess& system, const char* dataFileName);
+void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet);
+
+// Random DataFiles and process tables of the shapes users and editors make.
+class RulesGenerator {
+public:
+    explicit RulesGenerator(uint32_t seed);
+
+    std::string DataFile(int ruleCount);
+    std::vector<FakeProcess> Processes(int count, const std::string& ownPath);
+    std::string OwnPath() const { return ownPath_; }
+    std::mt19937& Random() { return random_; }
+
+private:
+    std::string Pick(const std::vector<std::string>& from);
+    std::string Path();
+    std::string ClassLine();
+    std::string Dress(const std::string& text);  // letter case, blanks, tabs
+    std::string LineEnd();
+
+    std::mt19937 random_;
+    std::vector<std::string> paths_;
+    std::string ownPath_;
+};
