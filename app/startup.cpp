@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app_state.h"
+#include "app/first_run.h"
 #include "app/message_box.h"
 #include "app/own_priority.h"
 #include "app/shared_resources.h"
@@ -13,6 +14,11 @@ bool StartUp(HINSTANCE instance) {
     gApp = AppState{};
     gApp.instance = instance;
     CreateSharedResources();
+    // The disclaimer and the Links dialog it may open use the brush and icon.
+    if (!CheckTermsAccepted()) {
+        ReleaseSharedResources();
+        return false;
+    }
 
     gApp.priorityImageList = CreatePriorityImageList();
     gApp.mainWindow =

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/message_box.h"
+#include "links/links_dialog.h"
 #include "res/resource.h"
 #include "rules/compress_repair.h"
 #include "rules/data_file.h"
@@ -147,6 +148,10 @@ void RunMainCommand(HWND mainWindow, WORD command) {
             break;
         case ID_EXPLORE_PROGRAM_FOLDER:
             ExploreProgramFolder();
+            break;
+        case ID_LINKS:
+            DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_LINKS), mainWindow, LinksDialogProc,
+                            0);
             break;
         case ID_EMERGENCY:
             RunEmergencyCommand(mainWindow);

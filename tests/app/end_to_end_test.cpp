@@ -137,7 +137,8 @@ TEST(EndToEnd, EnforcesOnTheFirstTickAndRotatesTheBackupsOnExit) {
         << "class " << std::hex << GetPriorityClass(earlyProcess.process);
 
     // A Rule added now is only seen by a refresh cycle: the first timer tick,
-    // a second after start-up.
+    // a second after start-up. (The pause lets the first pass close the file.)
+    Sleep(100);
     const std::string rules =
         firstRules + ReportedPath(lateProcess.process) + "\r\nIDLE_PRIORITY_CLASS\r\n";
     WriteFileBytes("Velloran_DEVORA.dta.txt", rules);

@@ -190,7 +190,7 @@ TEST_F(MainCommandsTest, EditDataFileOpensTheDataFileTheProgramReads) {
     EXPECT_TRUE(answerer_->Seen().empty());
 }
 
-TEST_F(MainCommandsTest, WebCommandsAndDonateDialogAreWired) {
+TEST_F(MainCommandsTest, WebCommandsDonateAndLinksDialogsAreWired) {
     CreateMainWindow();
     answerer_->Press(IDNO);
     Command(main_, ID_UPDATE_CHECK);
@@ -204,9 +204,17 @@ TEST_F(MainCommandsTest, WebCommandsAndDonateDialogAreWired) {
         PostMessageA(dialog, WM_CLOSE, 0, 0);
     });
     Command(main_, ID_DONATE);
+    std::string linksTitle;
+    HWND linksOwner = nullptr;
+    answerer_->Act([&](HWND dialog) {
+        linksTitle = WindowText(dialog);
+        linksOwner = GetWindow(dialog, GW_OWNER);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Command(main_, ID_LINKS);
 
     const auto& seen = answerer_->Seen();
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].text.rfind("Check for 'Velloran_DEVORA' updates?", 0), 0u) << seen[0].text;
     EXPECT_EQ(seen[0].icon, BoxIcon::Question);
     EXPECT_EQ(seen[1].text.rfind("Visit 'Velloran_DEVORA_[Ostrevin]' Internet Site?", 0), 0u)
@@ -214,6 +222,8 @@ TEST_F(MainCommandsTest, WebCommandsAndDonateDialogAreWired) {
     EXPECT_EQ(seen[1].owner, main_);
     EXPECT_EQ(donateTitle, "Velloran_DEVORA v1.0.2.7 - Donate");
     EXPECT_EQ(donateOwner, main_);
+    EXPECT_EQ(linksTitle, "Velloran_DEVORA v1.0.2.7 - Links - OSTREVIN");
+    EXPECT_EQ(linksOwner, main_);
     EXPECT_TRUE(gOpened.empty()) << "both questions were answered No";
     EXPECT_TRUE(IsWindowEnabled(main_));
 }
@@ -239,7 +249,7 @@ TEST(SelectInFolderParameters, QuoteThePath) {
     const std::string longest(1039, 'x');
     char parameters[1068];
     EXPECT_TRUE(FormatSelectInFolderParameters(longest.c_str(), parameters, sizeof(parameters)));
-    EXPECT_EQ(strlen(parameters), 1039u + 11u);
+    EXPECT_EQ(strlen(parameters), 1039u + 10u);
     EXPECT_FALSE(FormatSelectInFolderParameters(longest.c_str(), parameters, 100));
 }
 

@@ -16,6 +16,22 @@ std::string ListItemText(HWND list, int row, int subItem) {
     return text;
 }
 
+namespace {
+
+HWND gFilteredWindow = nullptr;
+
+// Installed after the answerer's hook, so it runs first and can keep an
+// activation from reaching it.
+LRESULT CALLBACK FilterMainActivation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && gFilteredWindow &&
+        reinterpret_cast<HWND>(wParam) == gFilteredWindow) {
+        return 0;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
 void MainWindowTest::SetUp() {
     gApp = AppState{};
     gApp.instance = GetModuleHandleA(nullptr);
@@ -23,6 +39,8 @@ void MainWindowTest::SetUp() {
     gApp.priorityImageList = CreatePriorityImageList();
     folder_ = std::make_unique<ScratchFolder>();
     answerer_ = std::make_unique<BoxAnswerer>();
+    mainActivationFilter_ =
+        SetWindowsHookExA(WH_CBT, FilterMainActivation, nullptr, GetCurrentThreadId());
 }
 
 void MainWindowTest::TearDown() {
@@ -32,6 +50,8 @@ void MainWindowTest::TearDown() {
         main_ = nullptr;
         gApp.mainWindow = nullptr;
     }
+    UnhookWindowsHookEx(mainActivationFilter_);
+    gFilteredWindow = nullptr;
     answerer_.reset();
     helpers_.clear();
     folder_.reset();
@@ -45,6 +65,7 @@ void MainWindowTest::CreateMainWindow() {
         CreateDialogParamA(gApp.instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
     ASSERT_NE(main_, nullptr);
     gApp.mainWindow = main_;
+    gFilteredWindow = main_;
 }
 
 HWND MainWindowTest::List() const {

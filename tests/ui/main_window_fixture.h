@@ -54,6 +54,9 @@ protected:
     std::unique_ptr<ScratchFolder> folder_;
     std::vector<std::unique_ptr<HelperProcess>> helpers_;
     std::unique_ptr<BoxAnswerer> answerer_;
+    // Keeps the main window's own activations (it is a "#32770" too) away
+    // from the answerer, so only boxes and dialogs are answered and counted.
+    HHOOK mainActivationFilter_ = nullptr;
     HWND main_ = nullptr;
 };
 

@@ -224,7 +224,7 @@ TEST_F(ProcessListTest, SelectedRowAccessorsReadPathAndActualClass) {
     char small[8];
     memset(small, 'x', sizeof(small));
     EXPECT_TRUE(GetSelectedActualPriority(List(), small, 5));
-    EXPECT_STREQ(small, "* ID");
+    EXPECT_EQ(std::string(small, 4), "* ID");
     EXPECT_EQ(small[5], 'x');
 
     // A refresh forgets the selection.

@@ -214,18 +214,15 @@ TEST_F(SetPriorityFixture, WithoutASelectedRowItSaysSoAndClosesByItself) {
     const INT_PTR result = DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_SET_PRIORITY), main_,
                                            SetPriorityDialogProc, 0);
     EXPECT_EQ(result, 0);
+    // The dialog came up, then its message box.
     const auto& seen = answerer_->Seen();
-    ASSERT_GE(seen.size(), 1u);
-    const SeenBox* box = nullptr;
-    for (const SeenBox& s : seen) {
-        if (!s.text.empty())
-            box = &s;
-    }
-    ASSERT_NE(box, nullptr) << "no message box";
-    EXPECT_EQ(box->text, "ERROR(S): Could not get selected item text.");
-    EXPECT_EQ(box->icon, BoxIcon::Warning);
-    EXPECT_EQ(box->caption, "Velloran_DEVORA v1.0.2.7");
-    EXPECT_EQ(WindowText(box->owner), "Velloran_DEVORA v1.0.2.7 - Set Priority - OSTREVIN");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].caption, "Velloran_DEVORA v1.0.2.7 - Set Priority - OSTREVIN");
+    const SeenBox& box = seen[1];
+    EXPECT_EQ(box.text, "ERROR(S): Could not get selected item text.");
+    EXPECT_EQ(box.icon, BoxIcon::Warning);
+    EXPECT_EQ(box.caption, "Velloran_DEVORA v1.0.2.7");
+    EXPECT_EQ(box.owner, seen[0].window) << "owned by the dialog";
     EXPECT_EQ(DataFile(), "<missing>");
 
     // Through the command (a double-click on an empty list): no cycle follows.

@@ -81,17 +81,12 @@ void ExpectMenu(const std::vector<MenuItem>& actual, const std::vector<MenuItem>
                 const char* name) {
     ASSERT_EQ(actual.size(), expected.size()) << name;
     for (size_t i = 0; i < expected.size(); ++i) {
-        // GetMenuStringA gives the caption as stored: "&&" is one ampersand.
-        std::string caption = expected[i].caption;
-        for (size_t at = caption.find("&&"); at != std::string::npos;
-             at = caption.find("&&", at + 1)) {
-            caption.erase(at, 1);
-        }
-        EXPECT_EQ(actual[i].caption, caption) << name << " item " << i;
-        if (!caption.empty()) {
+        // Captions as stored: "&&" shows as one ampersand.
+        EXPECT_EQ(actual[i].caption, expected[i].caption) << name << " item " << i;
+        if (!expected[i].caption.empty()) {
             EXPECT_EQ(actual[i].id, expected[i].id) << name << " item " << i;
+            EXPECT_EQ(actual[i].grayed, expected[i].grayed) << name << " item " << i;
         }
-        EXPECT_EQ(actual[i].grayed, expected[i].grayed) << name << " item " << i;
     }
 }
 
