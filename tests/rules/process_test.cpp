@@ -46,7 +46,8 @@ public:
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION info = {};
         BOOL created = CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
-                                      DETACHED_PROCESS, nullptr, nullptr, &startup, &info);
+                                      DETACHED_PROCESS | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                                      &startup, &info);
         EXPECT_TRUE(created) << path << " error " << GetLastError();
         if (!created) {
             CloseHandle(ready);
