@@ -7,14 +7,15 @@
 
 namespace {
 
-// Pulls one edge back into [low, high - size]; the low edge wins when the
-// window is larger than the range.
+// Pulls one edge back into [low, high - size]. A window larger than the range
+// starts at its low edge, so its title bar and left edge stay reachable; it
+// sticks out on the other side.
 LONG KeepInside(LONG position, LONG size, LONG low, LONG high) {
-    if (position < low) {
-        return low;
-    }
     if (position + size > high) {
-        return high - size;
+        position = high - size;
+    }
+    if (position < low) {
+        position = low;
     }
     return position;
 }

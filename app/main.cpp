@@ -1,6 +1,15 @@
 #include <windows.h>
 
+#include "app/message_loop.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+
+// Neither the command line nor the show command is used: the program always
+// starts hidden in the notification area.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    (void)instance;
-    return 0;
+    if (!StartUp(instance)) {
+        return 0;
+    }
+    RunMessageLoop();
+    return ShutDown();
 }

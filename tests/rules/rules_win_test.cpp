@@ -26,6 +26,7 @@ const char kCorrected[] =
     "not have there priorities altered.";
 const char kSwapFailed[] =
     "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.";
+const char kCannotWrite[] = "ERROR(S: Could not open datafile 'Velloran_DataSwap.txt' for writing.";
 const char kCannotRead[] =
     "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.";
 
@@ -150,6 +151,20 @@ TEST_F(RulesWin32Test, ADataFileLockedAgainstWritingKeepsItsContent) {
     }
     EXPECT_EQ(ReadBytes(kDataFileName), before);
     EXPECT_EQ(ReadBytes(kDataSwapName), "A\r\nIDLE_PRIORITY_CLASS\r\n");
+}
+
+TEST_F(RulesWin32Test, ALockedDataSwapIsReportedAndTheDataFileKept) {
+    const std::string before = "a\r\nHIGH_PRIORITY_CLASS\r\na\r\nNULL\r\n";
+    WriteBytes(kDataFileName, before);
+    {
+        FileHolder editor(kDataSwapName, 0);
+        ASSERT_TRUE(editor.Held());
+        CompressAndRepairDataFile(owner_, false);
+        ExpectBoxes({{kCannotWrite, BoxIcon::Warning}}, "loud");
+        CompressAndRepairDataFile(owner_, true);
+        ExpectBoxes({}, "quiet");
+    }
+    EXPECT_EQ(ReadBytes(kDataFileName), before);
 }
 
 TEST_F(RulesWin32Test, ALockedDataFileStopsEnforcementSilently) {

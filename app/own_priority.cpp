@@ -1,0 +1,26 @@
+#include "app/own_priority.h"
+
+#include <windows.h>
+
+#include "app/message_box.h"
+
+namespace {
+
+void SetOwnPriority(int threadPriority, DWORD processClass) {
+    if (!SetThreadPriority(GetCurrentThread(), threadPriority)) {
+        ShowMessage(nullptr, "FAILED SetThreadPriority()", MB_ICONWARNING);
+    }
+    if (!SetPriorityClass(GetCurrentProcess(), processClass)) {
+        ShowMessage(nullptr, "FAILED SetPriorityClass()", MB_ICONWARNING);
+    }
+}
+
+}  // namespace
+
+void RaiseOwnPriority() {
+    SetOwnPriority(THREAD_PRIORITY_TIME_CRITICAL, REALTIME_PRIORITY_CLASS);
+}
+
+void RestoreOwnPriority() {
+    SetOwnPriority(THREAD_PRIORITY_NORMAL, NORMAL_PRIORITY_CLASS);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+// The notification data in its Windows 2000 layout ("version 2"): the size the
+// shell expects for that layout in this build (488 bytes in a 32-bit build,
+// 504 in an x64 one), so an older shell reads it the same way.
+constexpr DWORD kTrayDataSize = NOTIFYICONDATAA_V2_SIZE;
+
+// Fills the notification data of the program's one tray icon: identifier
+// kTrayIconId, callback WM_TRAYNOTIFY, the given icon and the product title as
+// tip; every other field zero.
+void FillTrayIconData(NOTIFYICONDATAA* data, HWND window, HICON icon);
+
+// Adds the icon for the main window, keeping its data in the AppState so that
+// RemoveTrayIcon can delete it. Failures are not reported: the program still
+// works from its main window, which nothing else opens, so there is no better
+// place to say so.
+void AddTrayIcon();
+void RemoveTrayIcon();

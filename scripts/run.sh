@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Runs Velloran_DEVORA under Wine, on a Windows-like virtual desktop whose
+# taskbar has the notification area the program lives in.
+#
+#   scripts/run.sh [FOLDER]        install what is missing, build, start the
+#                                  program in FOLDER (default ~/Velloran_DEVORA):
+#                                  its DataFile, backups and TermsAccepted.txt
+#                                  live in the folder it is started from
+#   scripts/run.sh --show          open its main window (as a click on its tray icon)
+#   scripts/run.sh --screenshot [FILE.png]
+#                                  picture of the whole virtual desktop
+#   scripts/run.sh --stop          Exit the program (the backups are rotated),
+#                                  then close the desktop and the Xvfb started here
+#
+# Without a display an Xvfb is started. The program runs in a Wine prefix of its
+# own (build/run-prefix), apart from the test prefix, whose tests lower every
+# process in it and whose windows have no X driver.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+export DEVORA_BUILD="${DEVORA_BUILD:-$ROOT/build}"
+RUN_DIR="$DEVORA_BUILD/run"
+STATE="$RUN_DIR/state"
+PROGRAM="$DEVORA_BUILD/win/Velloran_DEVORA.exe"
+REMOTE="$DEVORA_BUILD/win/tests/app/devora_remote.exe"
+
+use_run_prefix() {
+    export WINEPREFIX="$DEVORA_BUILD/run-prefix"
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+    export WINEARCH=win64
+    DEVORA_WINE=/usr/lib/wine/wine64
+}
+
+load_state() {
+    if [ ! -f "$STATE" ]; then
+        echo "Velloran_DEVORA is not running (no $STATE)." >&2
+        exit 1
+    fi
+    # shellcheck disable=SC1090
+    source "$STATE"
+    export DISPLAY="$RUN_DISPLAY"
+    use_run_prefix
+}
+
+alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+
+case "${1:-}" in
+--show)
+    load_state
+    "$DEVORA_WINE" "$REMOTE" show
+    exit 0
+    ;;
+--screenshot)
+    load_state
+    file="${2:-$PWD/velloran_devora.png}"
+    import -display "$DISPLAY" -window root "$file"
+    echo "Screenshot of $DISPLAY: $file"
+    exit 0
+    ;;
+--stop)
+    load_state
+    if alive "${RUN_DESKTOP_PID:-}"; then
+        "$DEVORA_WINE" "$REMOTE" exit || echo "Could not end it through Exit; closing Wine." >&2
+        # The desktop process outlives the program; end this prefix's Wine.
+        wineserver -k 2>/dev/null || true
+    fi
+    if alive "${RUN_XVFB_PID:-}"; then
+        kill "$RUN_XVFB_PID"
+    fi
+    rm -f "$STATE"
+    echo "Stopped."
+    exit 0
+    ;;
+-h | --help)
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+    exit 0
+    ;;
+-*)
+    echo "unknown option $1 (see --help)" >&2
+    exit 2
+    ;;
+esac
+
+FOLDER="${1:-$HOME/Velloran_DEVORA}"
+mkdir -p "$FOLDER" "$RUN_DIR"
+FOLDER=$(cd "$FOLDER" && pwd)
+
+if [ -f "$STATE" ]; then
+    source "$STATE"
+    if alive "${RUN_DESKTOP_PID:-}"; then
+        echo "Already running (desktop pid $RUN_DESKTOP_PID on $RUN_DISPLAY); scripts/run.sh --stop first." >&2
+        exit 1
+    fi
+    rm -f "$STATE"
+fi
+
+"$ROOT/scripts/install-deps.sh"
+"$ROOT/scripts/build.sh" win
+
+# A display: the user's, or an Xvfb of our own that outlives this script.
+RUN_XVFB_PID=""
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+    saved_build="$DEVORA_BUILD"
+    DEVORA_BUILD="$RUN_DIR"
+    unset DISPLAY DEVORA_XVFB_PID
+    source "$ROOT/scripts/xvfb-env.sh"
+    DEVORA_BUILD="$saved_build"
+    RUN_XVFB_PID="${DEVORA_XVFB_PID:-}"
+fi
+
+use_run_prefix
+if [ ! -f "$WINEPREFIX/.devora-ready" ]; then
+    echo "Creating the Wine prefix $WINEPREFIX (once, about 10 s)"
+    mkdir -p "$WINEPREFIX"
+    "$DEVORA_WINE" wineboot -i </dev/null >/dev/null 2>&1
+    touch "$WINEPREFIX/.devora-ready"
+fi
+
+cd "$FOLDER"
+# Wine's drive Z: is the Unix root.
+setsid "$DEVORA_WINE" explorer /desktop=shell,1024x768,x11 "Z:${PROGRAM//\//\\}" \
+    </dev/null >"$RUN_DIR/wine.log" 2>&1 &
+RUN_DESKTOP_PID=$!
+cat >"$STATE" <<EOF
+RUN_DISPLAY='$DISPLAY'
+RUN_XVFB_PID='$RUN_XVFB_PID'
+RUN_DESKTOP_PID='$RUN_DESKTOP_PID'
+RUN_FOLDER='$FOLDER'
+EOF
+
+cat <<EOF
+
+Velloran_DEVORA is starting on display $DISPLAY, in a 1024x768 Wine desktop
+window, from the folder $FOLDER
+(its DataFile: $FOLDER/Velloran_DEVORA.dta.txt).
+
+On its first start it shows its disclaimer: answer it in that window. It then
+lives in the notification area at the bottom right of the desktop's taskbar:
+left-click the icon for the main window, right-click it for its menu.
+
+See it:   scripts/run.sh --screenshot shot.png      (picture of the desktop)
+EOF
+if [ -n "$RUN_XVFB_PID" ]; then
+    if command -v x11vnc >/dev/null; then
+        echo "          x11vnc -display $DISPLAY -localhost -nopw   (then a VNC viewer on localhost:5900)"
+    fi
+    echo "          xdotool with DISPLAY=$DISPLAY clicks and types on it"
+fi
+cat <<EOF
+Main window:  scripts/run.sh --show
+Stop:         scripts/run.sh --stop   (Exit: the DataFile backups are rotated)
+EOF

@@ -1,0 +1,252 @@
+// Enforcement and the emergency pass on real processes: copies of the sleeper
+// helper started from chosen paths, classes read back through Win32.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/product.h"
+#include "rules/data_file.h"
+#include "rules/enforcement.h"
+#include "rules/module_folder.h"
+#include "rules/priority_table.h"
+#include "rules/process_access.h"
+#include "rules_testkit.h"
+#include "support/box_answerer.h"
+
+namespace {
+
+// Started helpers; every one is ended when the fixture goes, however the test ends.
+class Helpers {
+public:
+    Helpers() = default;
+    Helpers(const Helpers&) = delete;
+    Helpers& operator=(const Helpers&) = delete;
+    ~Helpers() {
+        for (const PROCESS_INFORMATION& info : started_) {
+            TerminateProcess(info.hProcess, 0);
+            WaitForSingleObject(info.hProcess, 5000);
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+        }
+    }
+
+    // Starts the executable at `path` and waits until it runs; its process id.
+    DWORD Start(const std::string& path) {
+        char eventName[64];
+        snprintf(eventName, sizeof(eventName), "devora-sleeper-%lu-%zu", GetCurrentProcessId(),
+                 started_.size());
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName);
+        std::string commandLine = "\"" + path + "\" " + eventName;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info = {};
+        BOOL created = CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+                                      DETACHED_PROCESS | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                                      &startup, &info);
+        EXPECT_TRUE(created) << path << " error " << GetLastError();
+        if (!created) {
+            CloseHandle(ready);
+            return 0;
+        }
+        started_.push_back(info);
+        HANDLE waits[] = {ready, info.hProcess};
+        EXPECT_EQ(WaitForMultipleObjects(2, waits, FALSE, 20000), WAIT_OBJECT_0) << path;
+        CloseHandle(ready);
+        return info.dwProcessId;
+    }
+
+private:
+    std::vector<PROCESS_INFORMATION> started_;
+};
+
+DWORD ClassOf(DWORD id) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, id);
+    if (!process) {
+        return 0;
+    }
+    DWORD value = GetPriorityClass(process);
+    CloseHandle(process);
+    return value;
+}
+
+void SetClassOf(DWORD id, DWORD value) {
+    HANDLE process = OpenProcess(PROCESS_SET_INFORMATION, FALSE, id);
+    ASSERT_NE(process, nullptr) << id;
+    SetPriorityClass(process, value);
+    CloseHandle(process);
+}
+
+std::vector<DWORD> EnumerationOrder() {
+    std::vector<DWORD> ids(4096);
+    DWORD bytes = 0;
+    EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes);
+    ids.resize(bytes / sizeof(DWORD));
+    return ids;
+}
+
+size_t PlaceOf(const std::vector<DWORD>& order, DWORD id) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == id) {
+            return i;
+        }
+    }
+    return order.size();
+}
+
+std::string OwnPath() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof(path));
+    return path;
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPriorityClassTable();
+        // Every process of the prefix with its class, to put back afterwards:
+        // the emergency pass lowers them all.
+        for (DWORD id : EnumerationOrder()) {
+            if (DWORD value = ClassOf(id)) {
+                classesBefore_[id] = value;
+            }
+        }
+        char folder[kModuleFolderLength];
+        ModuleFolder(folder);
+        sleeper_ = std::string(folder) + "devora_sleeper.exe";
+        char current[MAX_PATH];  // the scratch folder, entered already
+        GetCurrentDirectoryA(sizeof(current), current);
+        root_ = current;
+        owner_ = CreateWindowA("STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(owner_);
+        for (const auto& entry : classesBefore_) {
+            HANDLE process = OpenProcess(PROCESS_SET_INFORMATION, FALSE, entry.first);
+            if (process) {
+                SetPriorityClass(process, entry.second);
+                CloseHandle(process);
+            }
+        }
+    }
+
+    // A copy of the sleeper at `relative` inside the scratch folder; its full path.
+    std::string Place(const std::string& relative) {
+        std::string path = root_ + "\\" + relative;
+        std::string folder = path.substr(0, path.rfind('\\'));
+        CreateDirectoryA(folder.c_str(), nullptr);
+        EXPECT_TRUE(CopyFileA(sleeper_.c_str(), path.c_str(), FALSE)) << path;
+        return path;
+    }
+
+    ScratchFolder folder_{"processes"};
+    CurrentFolder inFolder_{folder_.Path()};
+    std::string sleeper_;
+    std::string root_;
+    HWND owner_ = nullptr;
+    std::map<DWORD, DWORD> classesBefore_;
+    BoxAnswerer answerer_;
+    Helpers helpers_;  // declared last: ended before the folder goes
+};
+
+std::string Lower(std::string text) {
+    CharLowerA(&text[0]);
+    return text;
+}
+
+TEST_F(ProcessTest, OnlyTheFirstCopyInEnumerationOrderChanges) {
+    std::string game = Place("A\\game.exe");
+    DWORD one = helpers_.Start(game);
+    DWORD two = helpers_.Start(game);
+    std::vector<DWORD> order = EnumerationOrder();
+    ASSERT_LT(PlaceOf(order, one), order.size());
+    ASSERT_LT(PlaceOf(order, two), order.size());
+    DWORD first = PlaceOf(order, one) < PlaceOf(order, two) ? one : two;
+    DWORD second = first == one ? two : one;
+
+    // The Rule in other letters and with blanks, as a hand edit leaves it.
+    WriteBytes(kDataFileName, "  " + Lower(game) + "\t\r\n\r\nhigh_priority_class\r\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        ApplyRequestedPriorities(owner_);
+        EXPECT_EQ(ClassOf(first), static_cast<DWORD>(HIGH_PRIORITY_CLASS)) << "pass " << pass;
+        EXPECT_EQ(ClassOf(second), static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "pass " << pass;
+    }
+    EXPECT_TRUE(answerer_.Seen().empty());
+}
+
+TEST_F(ProcessTest, RulesNamingTheProgramItselfDoNotLowerIt) {
+    DWORD other = helpers_.Start(Place("B\\tool.exe"));
+    SetClassOf(other, NORMAL_PRIORITY_CLASS);
+    WriteBytes(kDataFileName, OwnPath() + "\r\nIDLE_PRIORITY_CLASS\r\n" + root_ +
+                                  "\\B\\tool.exe\r\nABOVE_NORMAL_PRIORITY_CLASS\r\n" + OwnPath() +
+                                  "\r\nBELOW_NORMAL_PRIORITY_CLASS\r\n");
+    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+    ApplyRequestedPriorities(owner_);
+    // Under Wine the realtime class is granted; Windows without the privilege gives high.
+    DWORD own = GetPriorityClass(GetCurrentProcess());
+    EXPECT_TRUE(own == REALTIME_PRIORITY_CLASS || own == HIGH_PRIORITY_CLASS) << own;
+    EXPECT_EQ(ClassOf(other), static_cast<DWORD>(ABOVE_NORMAL_PRIORITY_CLASS));
+    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+}
+
+TEST_F(ProcessTest, NullLeavesAloneAndUnknownClassesGiveOneNotice) {
+    DWORD left = helpers_.Start(Place("C\\left.exe"));
+    DWORD bad1 = helpers_.Start(Place("C\\bad1.exe"));
+    DWORD bad2 = helpers_.Start(Place("C\\bad2.exe"));
+    DWORD after = helpers_.Start(Place("C\\after.exe"));
+    SetClassOf(left, HIGH_PRIORITY_CLASS);
+    WriteBytes(kDataFileName, root_ + "\\C\\left.exe\nNULL\n" + root_ + "\\C\\bad1.exe\nFAST\n" +
+                                  root_ + "\\C\\bad2.exe\nslow\n" + root_ +
+                                  "\\C\\absent.exe\nWHATEVER\n" + root_ +
+                                  "\\C\\after.exe\nIDLE_PRIORITY_CLASS\n");
+    answerer_.Press(IDOK);
+    ApplyRequestedPriorities(owner_);
+    ASSERT_EQ(answerer_.Seen().size(), 1u);
+    const SeenBox& box = answerer_.Seen()[0];
+    EXPECT_EQ(box.text, kCorruptNoticeText);
+    EXPECT_EQ(box.caption, kProductTitle);
+    EXPECT_EQ(box.icon, BoxIcon::Warning);
+    EXPECT_EQ(box.owner, owner_);
+    EXPECT_EQ(ClassOf(left), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    EXPECT_EQ(ClassOf(bad1), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(ClassOf(bad2), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(ClassOf(after), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
+    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+}
+
+TEST_F(ProcessTest, EmergencyLowersEveryClassButIdle) {
+    const DWORD classes[] = {NORMAL_PRIORITY_CLASS, ABOVE_NORMAL_PRIORITY_CLASS,
+                             HIGH_PRIORITY_CLASS,   REALTIME_PRIORITY_CLASS,
+                             IDLE_PRIORITY_CLASS,   BELOW_NORMAL_PRIORITY_CLASS};
+    std::vector<DWORD> ids;
+    for (DWORD value : classes) {
+        DWORD id = helpers_.Start(Place("D\\p" + std::to_string(value) + ".exe"));
+        SetClassOf(id, value);
+        ASSERT_EQ(ClassOf(id), value);
+        ids.push_back(id);
+    }
+    SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+    EmergencyLowerAll();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        DWORD expected =
+            classes[i] == IDLE_PRIORITY_CLASS ? IDLE_PRIORITY_CLASS : BELOW_NORMAL_PRIORITY_CLASS;
+        EXPECT_EQ(ClassOf(ids[i]), expected) << "started at " << classes[i];
+    }
+    DWORD own = GetPriorityClass(GetCurrentProcess());
+    EXPECT_TRUE(own == REALTIME_PRIORITY_CLASS || own == HIGH_PRIORITY_CLASS) << own;
+    EXPECT_TRUE(answerer_.Seen().empty());
+
+    // The program at below-normal stays there.
+    SetPriorityClass(GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS);
+    EmergencyLowerAll();
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()),
+              static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
+    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+}
+
+}  // namespace

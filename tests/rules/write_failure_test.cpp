@@ -1,0 +1,142 @@
+// Writes that really fail: this suite runs under a file-size limit (see
+// CMakeLists.txt), so a write past DEVORA_FILE_SIZE_LIMIT bytes fails the way
+// a full disk makes it fail, part of the data written and the rest refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "rules/compaction.h"
+#include "rules/data_file.h"
+#include "rules/priority_table.h"
+#include "rules/rule_appender.h"
+#include "rules_testkit.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "app/product.h"
+#include "rules/append_rule.h"
+#include "rules/compress_repair.h"
+#include "support/box_answerer.h"
+#endif
+
+namespace {
+
+const char kCannotWrite[] = "ERROR(S: Could not open datafile 'Velloran_DataSwap.txt' for writing.";
+
+size_t Limit() {
+    const char* limit = getenv("DEVORA_FILE_SIZE_LIMIT");
+    return limit ? strtoul(limit, nullptr, 10) : 0;
+}
+
+// A DataFile of Rules with bare line feeds, just under the limit: written
+// back with CR LF it no longer fits.
+std::string RulesUnderTheLimit() {
+    std::string content;
+    for (int i = 0;; ++i) {
+        char rule[64];
+        snprintf(rule, sizeof(rule), "C:\\P%05d.EXE\nHIGH_PRIORITY_CLASS\n", i);
+        if (content.size() + strlen(rule) > Limit() - 200) {
+            return content;
+        }
+        content += rule;
+    }
+}
+
+class WriteFailureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPriorityClassTable();
+        ASSERT_GT(Limit(), 4096u) << "run through CTest: it sets the file-size limit";
+    }
+
+    ScratchFolder folder_{"write-failure"};
+    CurrentFolder inFolder_{folder_.Path()};
+    CompactionFiles files_{"Velloran_DEVORA.dta.txt", "Velloran_DataSwap.txt"};
+};
+
+TEST_F(WriteFailureTest, TheLimitReallyMakesWritesFail) {
+    FILE* file = fopen("probe.bin", "wb");
+    ASSERT_NE(file, nullptr);
+    std::string block(Limit() + 100, 'x');
+    size_t written = fwrite(block.data(), 1, block.size(), file);
+    bool failed = written < block.size() || fflush(file) != 0;
+    fclose(file);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ReadBytes("probe.bin").size(), Limit());
+}
+
+TEST_F(WriteFailureTest, AppendRuleRestoresTheFileOnAFailedWrite) {
+    // Room for part of the Rule only.
+    std::string before = "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n";
+    before += std::string(Limit() - before.size() - 12, ' ') + "\r\n";
+    ASSERT_TRUE(WriteBytes(files_.dataFile, before));
+    char path[] = "C:\\Program Files\\Game\\game.exe";
+    char className[] = "HIGH_PRIORITY_CLASS";
+    EXPECT_EQ(AppendRuleToFile(files_.dataFile, path, className), AppendResult::WriteFailed);
+    EXPECT_EQ(ReadBytes(files_.dataFile), before);
+}
+
+TEST_F(WriteFailureTest, CompactionLeavesTheDataFileWhenTheDataSwapCannotBeWritten) {
+    const std::string before = RulesUnderTheLimit();
+    for (bool quiet : {false, true}) {
+        ASSERT_TRUE(WriteBytes(files_.dataFile, before));
+        RecordingHost host;
+        CompactDataFile(host, files_, quiet);
+        EXPECT_EQ(ReadBytes(files_.dataFile), before) << "quiet " << quiet;
+        EXPECT_EQ(ReadBytes(files_.dataSwap).size(), Limit()) << "the DataSwap was cut short";
+        std::vector<RecordedMessage> expected;
+        if (!quiet) {
+            expected.push_back({kCannotWrite, MessageIcon::Warning});
+        }
+        EXPECT_EQ(host.messages, expected) << "quiet " << quiet;
+    }
+}
+
+TEST_F(WriteFailureTest, TheLiteralAlgorithmWouldHaveLostTheRules) {
+    // What the guard prevents: the cut DataSwap copied over the DataFile.
+    const std::string before = RulesUnderTheLimit();
+    ASSERT_TRUE(WriteBytes(files_.dataFile, before));
+    std::vector<Rule> rulesBefore;
+    ASSERT_TRUE(ReadPairedRules(files_.dataFile, &rulesBefore));
+    RecordingHost host;
+    LiteralCompactDataFile(host, files_, true);
+    std::vector<Rule> rulesAfter;
+    ASSERT_TRUE(ReadPairedRules(files_.dataFile, &rulesAfter));
+    EXPECT_EQ(ReadBytes(files_.dataFile).size(), Limit());
+    EXPECT_LT(rulesAfter.size(), rulesBefore.size());
+}
+
+#ifdef _WIN32
+
+TEST_F(WriteFailureTest, TheProgramReportsBothFailuresInItsBoxes) {
+    BoxAnswerer answerer;
+    std::string before = "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n";
+    before += std::string(Limit() - before.size() - 12, ' ') + "\r\n";
+    ASSERT_TRUE(WriteBytes(kDataFileName, before));
+    char path[] = "C:\\Program Files\\Game\\game.exe";
+    char className[] = "HIGH_PRIORITY_CLASS";
+    AppendRule(nullptr, path, className);
+    EXPECT_EQ(ReadBytes(kDataFileName), before);
+
+    const std::string rules = RulesUnderTheLimit();
+    ASSERT_TRUE(WriteBytes(kDataFileName, rules));
+    CompressAndRepairDataFile(nullptr, false);
+    CompressAndRepairDataFile(nullptr, true);
+    EXPECT_EQ(ReadBytes(kDataFileName), rules);
+
+    ASSERT_EQ(answerer.Seen().size(), 2u);
+    EXPECT_EQ(answerer.Seen()[0].text,
+              "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.");
+    EXPECT_EQ(answerer.Seen()[1].text, kCannotWrite);
+    for (const SeenBox& box : answerer.Seen()) {
+        EXPECT_EQ(box.icon, BoxIcon::Warning) << box.text;
+        EXPECT_EQ(box.caption, kProductTitle) << box.text;
+    }
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,270 @@
+// The main window's commands: EMERGENCY, Help, Explore Containing Folder and
+// Edit DataFile.
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "res/resource.h"
+#include "ui/main_commands.h"
+#include "ui/main_window_fixture.h"
+#include "ui/refresh_cycle.h"
+#include "web/target_opener.h"
+
+namespace {
+
+using EmergencyTest = MainWindowTest;
+
+const char* const kQuestions[] = {
+    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
+    "IDLE].\n\nAre you sure? [1 of 3]",
+    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
+    "IDLE].\n\nAre you sure? [2 of 3]",
+    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
+    "IDLE].\n\nAre you sure? [3 of 3]",
+};
+
+void Command(HWND window, WORD command) {
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
+// What the shell would have been asked to open or show.
+std::vector<std::string> gBrowsed;
+std::vector<std::string> gOpened;
+
+class MainCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        gBrowsed.clear();
+        gOpened.clear();
+        previousLauncher_ =
+            SetFileBrowserLauncher([](const char* parameters) { gBrowsed.push_back(parameters); });
+        previousOpener_ = SetTargetOpener([](const char* target) { gOpened.push_back(target); });
+    }
+    void TearDown() override {
+        SetFileBrowserLauncher(previousLauncher_);
+        SetTargetOpener(previousOpener_);
+        MainWindowTest::TearDown();
+    }
+    FileBrowserLauncher previousLauncher_ = nullptr;
+    TargetOpener previousOpener_ = nullptr;
+};
+
+TEST_F(EmergencyTest, AnyNoChangesNothing) {
+    HelperProcess& helper = StartHelper("calm.exe");
+    CreateMainWindow();
+    for (int noAt = 0; noAt < 3; ++noAt) {
+        answerer_->Clear();
+        helper.SetPriority(HIGH_PRIORITY_CLASS);
+        RestartRefreshTimerOrQuit(main_);
+        gApp.refreshCountdown = 17;
+        for (int i = 0; i < noAt; ++i) {
+            answerer_->Press(IDYES);
+        }
+        answerer_->Press(IDNO);
+
+        Command(main_, ID_EMERGENCY);
+
+        const auto& seen = answerer_->Seen();
+        ASSERT_EQ(seen.size(), static_cast<size_t>(noAt + 1)) << "No at question " << noAt + 1;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].text, kQuestions[i]) << "No at question " << noAt + 1;
+            EXPECT_EQ(seen[i].caption, "Velloran_DEVORA v1.0.2.7");
+            EXPECT_EQ(seen[i].icon, BoxIcon::Question);
+            EXPECT_EQ(seen[i].owner, main_);
+        }
+        EXPECT_EQ(helper.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS))
+            << "No at question " << noAt + 1;
+        EXPECT_EQ(gApp.refreshCountdown, 17) << "No at question " << noAt + 1;
+        EXPECT_EQ(gApp.cyclesSinceCompaction, 0u) << "No at question " << noAt + 1;
+        EXPECT_TRUE(TimerWasRunning()) << "No at question " << noAt + 1;
+    }
+}
+
+TEST_F(EmergencyTest, ThreeYesLowerEverythingAndStopTheRulesUntilRefresh) {
+    HelperProcess& normal = StartHelper("normal.exe");
+    HelperProcess& high = StartHelper("high.exe");
+    HelperProcess& idle = StartHelper("idle.exe");
+    idle.SetPriority(IDLE_PRIORITY_CLASS);
+    WriteDataFile(high.ReportedPath() + "\r\nHIGH_PRIORITY_CLASS\r\n");
+    CreateMainWindow();
+    ASSERT_EQ(high.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    RestartRefreshTimerOrQuit(main_);
+    ShowWindow(main_, SW_SHOWNORMAL);
+    answerer_->Press(IDYES);
+    answerer_->Press(IDYES);
+    answerer_->Press(IDYES);
+    answerer_->Press(IDOK);
+
+    Command(main_, ID_EMERGENCY);
+
+    const auto& seen = answerer_->Seen();
+    ASSERT_EQ(seen.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i].text, kQuestions[i]);
+        EXPECT_EQ(seen[i].icon, BoxIcon::Question);
+    }
+    EXPECT_EQ(seen[3].text,
+              "'Refresh' to restart the timer ['Requested Priorities' will be set again].");
+    EXPECT_EQ(seen[3].icon, BoxIcon::Information);
+    EXPECT_EQ(seen[3].owner, main_);
+    EXPECT_EQ(seen[3].caption, "Velloran_DEVORA v1.0.2.7");
+
+    EXPECT_EQ(normal.PriorityClass(), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(high.PriorityClass(), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(idle.PriorityClass(), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(REALTIME_PRIORITY_CLASS))
+        << "the program itself stays on top";
+    // The list shows the lowered classes: a cycle without enforcement ran.
+    const auto rows = RowsFor(high.ReportedPath());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].actual, "** BELOW_NORMAL_PRIORITY_CLASS");
+    EXPECT_EQ(rows[0].requested, "HIGH_PRIORITY_CLASS");
+    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u);
+    EXPECT_EQ(gApp.refreshCountdown, 60);
+    EXPECT_FALSE(TimerWasRunning()) << "automatic cycles stay stopped";
+
+    // Refresh brings the Rules and the timer back.
+    Command(main_, ID_REFRESH);
+    EXPECT_EQ(high.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    EXPECT_TRUE(TimerWasRunning());
+    EXPECT_EQ(answerer_->Seen().size(), 4u);
+}
+
+TEST_F(MainCommandsTest, HelpShowsItsText) {
+    CreateMainWindow();
+    answerer_->Press(IDOK);
+    Command(main_, ID_HELP);
+    ASSERT_EQ(answerer_->Seen().size(), 1u);
+    const SeenBox& box = answerer_->Seen()[0];
+    EXPECT_EQ(box.text,
+              "AUTOMATIC REFERSH: Automatic refresh is disabled whilst the main window is visible "
+              "(select 'Refresh' from the main menu for to refresh immediately).");
+    EXPECT_EQ(box.icon, BoxIcon::Information);
+    EXPECT_EQ(box.owner, main_);
+}
+
+TEST_F(MainCommandsTest, ExploreWithoutASelectedRowSaysSo) {
+    CreateMainWindow();
+    ShowWindow(main_, SW_SHOWNORMAL);
+    answerer_->Press(IDOK);
+    Command(main_, ID_EXPLORE_SELECTED);
+    ASSERT_EQ(answerer_->Seen().size(), 1u);
+    EXPECT_EQ(answerer_->Seen()[0].text, "ERROR(S): Could not get selected item text.");
+    EXPECT_EQ(answerer_->Seen()[0].icon, BoxIcon::Warning);
+    EXPECT_EQ(answerer_->Seen()[0].owner, main_);
+    EXPECT_TRUE(gBrowsed.empty());
+}
+
+TEST_F(MainCommandsTest, ExploreShowsTheSelectedProcessOrTheProgramItself) {
+    HelperProcess& helper = StartHelper("with blanks in name.exe");
+    CreateMainWindow();
+    ShowWindow(main_, SW_SHOWNORMAL);
+    SelectRow(RowsFor(helper.ReportedPath())[0].index);
+
+    Command(main_, ID_EXPLORE_SELECTED);
+    ASSERT_EQ(gBrowsed.size(), 1u);
+    EXPECT_EQ(gBrowsed[0], "/select,\"" + helper.ReportedPath() + "\"");
+
+    // The tray menu's item, used while the list is hidden: the program's own
+    // executable, whatever the list holds.
+    ShowWindow(main_, SW_HIDE);
+    Command(main_, ID_EXPLORE_PROGRAM_FOLDER);
+    ASSERT_EQ(gBrowsed.size(), 2u);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    EXPECT_EQ(gBrowsed[1], std::string("/select,\"") + self + "\"");
+
+    // The update check's identifier no longer explores anything.
+    answerer_->Press(IDNO);
+    Command(main_, ID_UPDATE_CHECK);
+    EXPECT_EQ(gBrowsed.size(), 2u);
+    EXPECT_TRUE(gOpened.empty());
+    EXPECT_EQ(answerer_->Seen().size(), 1u);
+}
+
+TEST_F(MainCommandsTest, EditDataFileOpensTheDataFileTheProgramReads) {
+    CreateMainWindow();
+    Command(main_, ID_EDIT_DATAFILE);
+    ASSERT_EQ(gOpened.size(), 1u);
+    EXPECT_EQ(gOpened[0], folder_->Path() + "\\Velloran_DEVORA.dta.txt");
+    EXPECT_TRUE(answerer_->Seen().empty());
+}
+
+TEST_F(MainCommandsTest, WebCommandsDonateAndLinksDialogsAreWired) {
+    CreateMainWindow();
+    answerer_->Press(IDNO);
+    Command(main_, ID_UPDATE_CHECK);
+    answerer_->Press(IDNO);
+    Command(main_, ID_VISIT_SITE);
+    std::string donateTitle;
+    HWND donateOwner = nullptr;
+    answerer_->Act([&](HWND dialog) {
+        donateTitle = WindowText(dialog);
+        donateOwner = GetWindow(dialog, GW_OWNER);
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+    });
+    Command(main_, ID_DONATE);
+    std::string linksTitle;
+    HWND linksOwner = nullptr;
+    answerer_->Act([&](HWND dialog) {
+        linksTitle = WindowText(dialog);
+        linksOwner = GetWindow(dialog, GW_OWNER);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Command(main_, ID_LINKS);
+
+    const auto& seen = answerer_->Seen();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].text.rfind("Check for 'Velloran_DEVORA' updates?", 0), 0u) << seen[0].text;
+    EXPECT_EQ(seen[0].icon, BoxIcon::Question);
+    EXPECT_EQ(seen[1].text.rfind("Visit 'Velloran_DEVORA_[Ostrevin]' Internet Site?", 0), 0u)
+        << seen[1].text;
+    EXPECT_EQ(seen[1].owner, main_);
+    EXPECT_EQ(donateTitle, "Velloran_DEVORA v1.0.2.7 - Donate");
+    EXPECT_EQ(donateOwner, main_);
+    EXPECT_EQ(linksTitle, "Velloran_DEVORA v1.0.2.7 - Links - OSTREVIN");
+    EXPECT_EQ(linksOwner, main_);
+    EXPECT_TRUE(gOpened.empty()) << "both questions were answered No";
+    EXPECT_TRUE(IsWindowEnabled(main_));
+}
+
+TEST(SelectInFolderParameters, QuoteThePath) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C:\\Windows\\notepad.exe", "/select,\"C:\\Windows\\notepad.exe\""},
+        {"C:\\Program Files\\My Tool\\tool.exe",
+         "/select,\"C:\\Program Files\\My Tool\\tool.exe\""},
+    };
+    for (const Case& c : cases) {
+        char parameters[1068];
+        EXPECT_TRUE(FormatSelectInFolderParameters(c.path, parameters, sizeof(parameters)))
+            << c.path;
+        EXPECT_STREQ(parameters, c.expected) << c.path;
+    }
+    // The longest path a row can hold still fits; a longer text is refused,
+    // not cut.
+    const std::string longest(1039, 'x');
+    char parameters[1068];
+    EXPECT_TRUE(FormatSelectInFolderParameters(longest.c_str(), parameters, sizeof(parameters)));
+    EXPECT_EQ(strlen(parameters), 1039u + 10u);
+    EXPECT_FALSE(FormatSelectInFolderParameters(longest.c_str(), parameters, 100));
+}
+
+TEST_F(MainCommandsTest, EditDataFileNamesTheDataFileOfTheCurrentFolder) {
+    char path[4096];
+    ASSERT_TRUE(DataFileFullPath(path, sizeof(path)));
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(sizeof(current), current);
+    EXPECT_EQ(std::string(path), std::string(current) + "\\Velloran_DEVORA.dta.txt");
+    // The folder the readers use, not the executable's.
+    char module[MAX_PATH];
+    GetModuleFileNameA(nullptr, module, sizeof(module));
+    EXPECT_NE(std::string(module).substr(0, std::string(module).rfind('\\')), std::string(current));
+    char small[8];
+    EXPECT_FALSE(DataFileFullPath(small, sizeof(small)));
+}
+
+}  // namespace

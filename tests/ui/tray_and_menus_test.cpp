@@ -1,0 +1,224 @@
+// The tray icon's callback, the two popup menus and the menu resources.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "res/resource.h"
+#include "ui/main_window_fixture.h"
+
+namespace {
+
+using TrayNotifyTest = MainWindowTest;
+
+struct MenuItem {
+    UINT id;
+    std::string caption;  // empty for a separator
+    bool grayed;
+};
+
+std::vector<MenuItem> MenuItems(HMENU menu) {
+    std::vector<MenuItem> items;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        char caption[256] = {};
+        GetMenuStringA(menu, i, caption, sizeof(caption), MF_BYPOSITION);
+        const UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+        items.push_back({GetMenuItemID(menu, i), caption, (state & MF_GRAYED) != 0});
+    }
+    return items;
+}
+
+// The items of the popup menu open at the moment; closes it without a choice.
+std::vector<MenuItem> gOpenMenu;
+int gMenusSeen = 0;
+
+void CALLBACK ReadAndCloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND menuWindow = FindWindowA("#32768", nullptr);
+    if (!menuWindow || !IsWindowVisible(menuWindow)) {
+        return;  // not up yet: the timer fires again
+    }
+    KillTimer(nullptr, id);
+    ++gMenusSeen;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+    gOpenMenu = MenuItems(menu);
+    EndMenu();
+}
+
+// Runs `open`, which shows a popup menu and returns when it closes.
+template <typename Open>
+std::vector<MenuItem> OpenAndReadMenu(Open open) {
+    gOpenMenu.clear();
+    gMenusSeen = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadAndCloseMenu);
+    open();
+    KillTimer(nullptr, timer);
+    return gOpenMenu;
+}
+
+const std::vector<MenuItem> kTrayMenu = {
+    {0, "", false},
+    {ID_MENU_TITLE, "Velloran_DEVORA - OSTREVIN", true},
+    {0, "", false},
+    {ID_LINKS, "Create && Delete Links", false},
+    {ID_EXPLORE_PROGRAM_FOLDER, "Explore Containing Folder", false},
+    {ID_UPDATE_CHECK, "Internet Update Check (HTML)", false},
+    {ID_DONATE, "Make a Donation to Ostrevin", false},
+    {ID_VISIT_SITE, "Visit Velloran_DEVORA Internet Site", false},
+    {0, "", false},
+    {ID_EXIT, "Exit", false},
+};
+const std::vector<MenuItem> kListMenu = {
+    {0, "", false},
+    {ID_MENU_TITLE, "Velloran_DEVORA - OSTREVIN", true},
+    {0, "", false},
+    {ID_EXPLORE_SELECTED, "Explore Containing Folder", false},
+    {ID_SET_PRIORITY, "Set Priority", false},
+};
+
+void ExpectMenu(const std::vector<MenuItem>& actual, const std::vector<MenuItem>& expected,
+                const char* name) {
+    ASSERT_EQ(actual.size(), expected.size()) << name;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        // Captions as stored: "&&" shows as one ampersand.
+        EXPECT_EQ(actual[i].caption, expected[i].caption) << name << " item " << i;
+        if (!expected[i].caption.empty()) {
+            EXPECT_EQ(actual[i].id, expected[i].id) << name << " item " << i;
+            EXPECT_EQ(actual[i].grayed, expected[i].grayed) << name << " item " << i;
+        }
+    }
+}
+
+TEST(MenuResources, ExploreItemsHaveTheirOwnCommands) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HMENU main = LoadMenuA(instance, MAKEINTRESOURCEA(IDM_MAIN));
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(GetMenuItemCount(main), 3);
+    ExpectMenu(MenuItems(GetSubMenu(main, 0)), {{ID_EXIT, "Exit", false}}, "menu 105 File");
+    ExpectMenu(
+        MenuItems(GetSubMenu(main, 1)),
+        {{ID_COMPRESS_REPAIR, "Compress && Repair DataFile ['Velloran_DEVORA.dta.txt']", false},
+         {ID_EDIT_DATAFILE, "Edit DataFile ['Velloran_DEVORA.dta.txt']", false},
+         {0, "", false},
+         {ID_REFRESH, "Refresh", false},
+         {0, "", false},
+         {ID_EMERGENCY, "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS", false}},
+        "menu 105 Velloran_DEVORA");
+    // "Explore Containing Folder" acts on the selected row, not the update
+    // check's 40019.
+    ExpectMenu(MenuItems(GetSubMenu(main, 2)),
+               {{ID_LINKS, "Create && Delete Links", false},
+                {ID_EXPLORE_SELECTED, "Explore Containing Folder", false},
+                {ID_HELP, "Help", false},
+                {ID_UPDATE_CHECK, "Internet Update Check (HTML)", false},
+                {ID_DONATE, "Make a Donation to Ostrevin", false},
+                {ID_VISIT_SITE, "Visit Velloran_DEVORA Internet Site", false}},
+               "menu 105 Common");
+    DestroyMenu(main);
+
+    HMENU tray = LoadMenuA(instance, MAKEINTRESOURCEA(IDM_SYSTRAY));
+    ExpectMenu(MenuItems(GetSubMenu(tray, 0)), kTrayMenu, "menu 109");
+    DestroyMenu(tray);
+    HMENU list = LoadMenuA(instance, MAKEINTRESOURCEA(IDM_LISTVIEW));
+    ExpectMenu(MenuItems(GetSubMenu(list, 0)), kListMenu, "menu 112");
+    DestroyMenu(list);
+
+    EXPECT_EQ(ID_EXPLORE_SELECTED, 40012);
+    EXPECT_EQ(ID_EXPLORE_PROGRAM_FOLDER, 40013);
+}
+
+TEST_F(TrayNotifyTest, OnlyTheIconsIdentifierAndButtonReleasesAct) {
+    CreateMainWindow();
+    struct Case {
+        const char* name;
+        WPARAM id;
+        LPARAM mouse;
+    };
+    const Case ignored[] = {
+        {"left down", kTrayIconId, WM_LBUTTONDOWN},
+        {"left double-click", kTrayIconId, WM_LBUTTONDBLCLK},
+        {"right down", kTrayIconId, WM_RBUTTONDOWN},
+        {"right double-click", kTrayIconId, WM_RBUTTONDBLCLK},
+        {"mouse move", kTrayIconId, WM_MOUSEMOVE},
+        {"middle up", kTrayIconId, WM_MBUTTONUP},
+        {"other icon, left up", kTrayIconId + 1, WM_LBUTTONUP},
+        {"other icon, right up", 0, WM_RBUTTONUP},
+    };
+    for (const Case& c : ignored) {
+        const auto menu =
+            OpenAndReadMenu([&] { SendMessageA(main_, WM_TRAYNOTIFY, c.id, c.mouse); });
+        EXPECT_FALSE(IsWindowVisible(main_)) << c.name;
+        EXPECT_EQ(gMenusSeen, 0) << c.name;
+    }
+
+    // Right button: the tray menu, with the main window as its owner.
+    const auto trayMenu =
+        OpenAndReadMenu([&] { SendMessageA(main_, WM_TRAYNOTIFY, kTrayIconId, WM_RBUTTONUP); });
+    EXPECT_EQ(gMenusSeen, 1);
+    ExpectMenu(trayMenu, kTrayMenu, "tray menu");
+    EXPECT_FALSE(IsWindowVisible(main_)) << "the tray menu does not show the window";
+
+    // Left button: shows the window, restoring it when minimised.
+    SendMessageA(main_, WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONUP);
+    EXPECT_TRUE(IsWindowVisible(main_));
+    EXPECT_FALSE(IsIconic(main_));
+    ShowWindow(main_, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(main_));
+    SendMessageA(main_, WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONUP);
+    EXPECT_TRUE(IsWindowVisible(main_));
+    EXPECT_FALSE(IsIconic(main_));
+    EXPECT_TRUE(answerer_->Seen().empty());
+
+    // Showing the window does not refresh the list: no cycle ran.
+    EXPECT_EQ(gApp.cyclesSinceCompaction, 0u);
+}
+
+TEST_F(TrayNotifyTest, RightClickInTheListShowsTheListMenu) {
+    CreateMainWindow();
+    ShowWindow(main_, SW_SHOWNORMAL);
+    NMHDR header = {List(), IDC_PROCESS_LIST, static_cast<UINT>(NM_RCLICK)};
+    const auto listMenu = OpenAndReadMenu([&] {
+        SendMessageA(main_, WM_NOTIFY, IDC_PROCESS_LIST, reinterpret_cast<LPARAM>(&header));
+    });
+    EXPECT_EQ(gMenusSeen, 1);
+    ExpectMenu(listMenu, kListMenu, "list menu");
+}
+
+TEST_F(TrayNotifyTest, CloseHidesAndExitOrSessionEndPostsQuit) {
+    CreateMainWindow();
+    ShowWindow(main_, SW_SHOWNORMAL);
+    SendMessageA(main_, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(main_));
+    EXPECT_TRUE(IsWindow(main_));
+
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Case cases[] = {
+        {"Exit", WM_COMMAND, MAKEWPARAM(ID_EXIT, 0)},
+        {"Exit with a notification code", WM_COMMAND, MAKEWPARAM(ID_EXIT, 1)},
+        {"session end", WM_QUERYENDSESSION, 0},
+    };
+    for (const Case& c : cases) {
+        SendMessageA(main_, c.message, c.wParam, 0);
+        MSG msg;
+        bool quit = false;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            quit = quit || msg.message == WM_QUIT;
+        }
+        EXPECT_TRUE(quit) << c.name;
+    }
+    // Commands of no meaning change nothing and show nothing.
+    const WORD unknown[] = {0, ID_MENU_TITLE, 40006, 40011, 40018, 40022, 0xFFFF};
+    for (WORD command : unknown) {
+        SendMessageA(main_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << command;
+    }
+    EXPECT_TRUE(answerer_->Seen().empty());
+}
+
+}  // namespace

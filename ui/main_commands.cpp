@@ -1,0 +1,172 @@
+#include "ui/main_commands.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/message_box.h"
+#include "links/links_dialog.h"
+#include "res/resource.h"
+#include "rules/compress_repair.h"
+#include "rules/data_file.h"
+#include "rules/enforcement.h"
+#include "ui/process_list.h"
+#include "ui/refresh_cycle.h"
+#include "ui/set_priority_dialog.h"
+#include "web/donate_dialog.h"
+#include "web/target_opener.h"
+#include "web/web_commands.h"
+
+namespace {
+
+constexpr size_t kSelectParametersLength = 1068;  // "/select," and a quoted line
+constexpr char kNoSelectionText[] = "ERROR(S): Could not get selected item text.";
+constexpr char kHelpText[] =
+    "AUTOMATIC REFERSH: Automatic refresh is disabled whilst the main window is visible (select "
+    "'Refresh' from the main menu for to refresh immediately).";
+constexpr const char* kEmergencyQuestions[] = {
+    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
+    "IDLE].\n\nAre you sure? [1 of 3]",
+    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
+    "IDLE].\n\nAre you sure? [2 of 3]",
+    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
+    "IDLE].\n\nAre you sure? [3 of 3]",
+};
+constexpr char kEmergencyDoneText[] =
+    "'Refresh' to restart the timer ['Requested Priorities' will be set again].";
+
+void LaunchExplorer(const char* parameters) {
+    ShellExecuteA(nullptr, nullptr, "Explorer.exe", parameters, nullptr, SW_SHOWNORMAL);
+}
+
+FileBrowserLauncher gFileBrowserLauncher = LaunchExplorer;
+
+// Opens the file browser on the file's folder with the file selected.
+void ShowInFileBrowser(const char* path) {
+    char parameters[kSelectParametersLength];
+    if (FormatSelectInFolderParameters(path, parameters, sizeof(parameters))) {
+        gFileBrowserLauncher(parameters);
+    }
+}
+
+void ExploreSelectedProcess(HWND mainWindow) {
+    char path[kLineLength];
+    if (!GetSelectedPath(GetDlgItem(mainWindow, IDC_PROCESS_LIST), path, sizeof(path))) {
+        ShowMessage(mainWindow, kNoSelectionText, MB_ICONWARNING);
+        return;
+    }
+    ShowInFileBrowser(path);
+}
+
+// The tray menu is used while the list is hidden: it shows the program's own
+// executable.
+void ExploreProgramFolder() {
+    char path[kLineLength];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+    if (length == 0 || length >= sizeof(path)) {
+        return;
+    }
+    ShowInFileBrowser(path);
+}
+
+// The file the program reads and writes, wherever the program itself lies.
+void EditDataFile() {
+    if (DataFileFullPath(gApp.text, sizeof(gApp.text))) {
+        OpenTarget(gApp.text);
+    }
+}
+
+void RunSetPriorityCommand(HWND mainWindow) {
+    // -1 (the dialog could not be made) counts as a change too: a cycle costs
+    // little and shows the list as it is.
+    if (DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_SET_PRIORITY), mainWindow,
+                        SetPriorityDialogProc, 0) != 0) {
+        RefreshCycle(mainWindow, true, true);
+    }
+}
+
+void RunEmergencyCommand(HWND mainWindow) {
+    for (size_t i = 0; i < sizeof(kEmergencyQuestions) / sizeof(kEmergencyQuestions[0]); ++i) {
+        if (i > 0) {
+            // A short pause, so a double-click on Yes cannot answer two
+            // questions at once.
+            Sleep(100);
+        }
+        if (ShowMessage(mainWindow, kEmergencyQuestions[i], MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            return;
+        }
+    }
+    EmergencyLowerAll();
+    gApp.refreshCountdown = kRefreshCountdownStart;
+    // No enforcement and no timer: the lowered classes stay until the user
+    // asks for the Rules again.
+    RefreshCycle(mainWindow, false, false);
+    ShowMessage(mainWindow, kEmergencyDoneText, MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+FileBrowserLauncher SetFileBrowserLauncher(FileBrowserLauncher launcher) {
+    FileBrowserLauncher previous = gFileBrowserLauncher;
+    gFileBrowserLauncher = launcher ? launcher : LaunchExplorer;
+    return previous;
+}
+
+bool FormatSelectInFolderParameters(const char* path, char* parameters, size_t size) {
+    const int length = snprintf(parameters, size, "/select,\"%s\"", path);
+    return length > 0 && static_cast<size_t>(length) < size;
+}
+
+bool DataFileFullPath(char* path, size_t size) {
+    const DWORD length = GetFullPathNameA(kDataFileName, static_cast<DWORD>(size), path, nullptr);
+    return length > 0 && length < size;
+}
+
+void RunMainCommand(HWND mainWindow, WORD command) {
+    switch (command) {
+        case ID_EXIT:
+            PostQuitMessage(0);
+            break;
+        case ID_EDIT_DATAFILE:
+            EditDataFile();
+            break;
+        case ID_COMPRESS_REPAIR:
+            CompressAndRepairDataFile(mainWindow, false);
+            break;
+        case ID_REFRESH:
+            RefreshCycle(mainWindow, true, true);
+            break;
+        case ID_SET_PRIORITY:
+            RunSetPriorityCommand(mainWindow);
+            break;
+        case ID_HELP:
+            ShowMessage(mainWindow, kHelpText, MB_ICONINFORMATION);
+            break;
+        case ID_EXPLORE_SELECTED:
+            ExploreSelectedProcess(mainWindow);
+            break;
+        case ID_EXPLORE_PROGRAM_FOLDER:
+            ExploreProgramFolder();
+            break;
+        case ID_LINKS:
+            DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_LINKS), mainWindow, LinksDialogProc,
+                            0);
+            break;
+        case ID_EMERGENCY:
+            RunEmergencyCommand(mainWindow);
+            break;
+        case ID_UPDATE_CHECK:
+            RunUpdateCheck();
+            break;
+        case ID_DONATE:
+            DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_DONATE), mainWindow,
+                            DonateDialogProc, 0);
+            break;
+        case ID_VISIT_SITE:
+            RunVisitSite(mainWindow);
+            break;
+        default:
+            break;
+    }
+}

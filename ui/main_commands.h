@@ -1,0 +1,21 @@
+#pragma once
+
+#include <windows.h>
+
+// Runs one menu command (menus 105, 109 and 112, and the list's double-click)
+// for the main window. Unknown identifiers are ignored.
+void RunMainCommand(HWND mainWindow, WORD command);
+
+// The parameters that make the file browser open a file's folder with the
+// file selected. False when they do not fit the buffer.
+bool FormatSelectInFolderParameters(const char* path, char* parameters, size_t size);
+
+// Starts the file browser with the given parameters. Tests replace it to see
+// what would have been shown without starting a browser; null restores the
+// shell. Returns the previous one.
+using FileBrowserLauncher = void (*)(const char* parameters);
+FileBrowserLauncher SetFileBrowserLauncher(FileBrowserLauncher launcher);
+
+// The DataFile every reader and writer uses, the one in the current folder, by
+// its full path. False when it does not fit the buffer.
+bool DataFileFullPath(char* path, size_t size);

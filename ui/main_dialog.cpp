@@ -1,0 +1,100 @@
+#include "ui/main_dialog.h"
+
+#include <commctrl.h>
+
+#include "app/app_state.h"
+#include "app/dialog_window.h"
+#include "res/resource.h"
+#include "rules/enforcement.h"
+#include "rules/priority_table.h"
+#include "ui/main_commands.h"
+#include "ui/process_list.h"
+#include "ui/refresh_cycle.h"
+
+namespace {
+
+void FitProcessListToClient(HWND dialog) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    SetWindowPos(GetDlgItem(dialog, IDC_PROCESS_LIST), HWND_TOP, 0, 0, client.right, client.bottom,
+                 SWP_SHOWWINDOW);
+}
+
+void OnInitDialog(HWND dialog) {
+    SetupDialogWindow(dialog, "Main - OSTREVIN", false, SW_SHOWNORMAL);
+    SetupProcessListColumns(dialog);
+    FitProcessListToClient(dialog);
+    InitPriorityClassTable();
+    // The list shows the classes as they were before this first pass, until
+    // the first cycle refreshes it a second later.
+    RefreshProcessList(dialog);
+    ApplyRequestedPriorities(dialog);
+    ShowWindow(dialog, SW_HIDE);
+}
+
+void OnTrayNotify(HWND dialog, WPARAM iconId, LPARAM mouseMessage) {
+    if (iconId != kTrayIconId) {
+        return;
+    }
+    switch (mouseMessage) {
+        case WM_LBUTTONUP:
+            SetForegroundWindow(dialog);
+            ShowWindow(dialog, SW_SHOWNORMAL);
+            break;
+        case WM_RBUTTONUP:
+            ShowPopupMenu(dialog, IDM_SYSTRAY);
+            break;
+        default:
+            break;
+    }
+}
+
+void OnNotify(HWND dialog, const NMHDR* header) {
+    switch (header->code) {
+        case NM_RCLICK:
+            ShowPopupMenu(dialog, IDM_LISTVIEW);
+            break;
+        case NM_DBLCLK:
+            RunMainCommand(dialog, ID_SET_PRIORITY);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            OnInitDialog(dialog);
+            return FALSE;
+        case WM_SIZE:
+            FitProcessListToClient(dialog);
+            return FALSE;
+        case WM_CLOSE:
+            // The program lives on in the notification area; Exit ends it.
+            ShowWindow(dialog, SW_HIDE);
+            return FALSE;
+        case WM_QUERYENDSESSION:
+            PostQuitMessage(0);
+            return FALSE;
+        case WM_NOTIFY:
+            OnNotify(dialog, reinterpret_cast<const NMHDR*>(lParam));
+            return FALSE;
+        case WM_COMMAND:
+            RunMainCommand(dialog, LOWORD(wParam));
+            return FALSE;
+        case WM_TIMER:
+            OnRefreshTimerTick(dialog);
+            return FALSE;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORDLG:
+            return GreyDialogColour(message, wParam);
+        case WM_TRAYNOTIFY:
+            OnTrayNotify(dialog, wParam, lParam);
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}

@@ -1,0 +1,191 @@
+#include "ui/process_list.h"
+
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/app_state.h"
+#include "res/resource.h"
+#include "rules/data_file.h"
+#include "rules/priority_table.h"
+#include "rules/text_helpers.h"
+
+namespace {
+
+// The access mask of the Windows 2000 and XP headers; newer headers define a
+// larger one that those systems refuse.
+constexpr DWORD kProcessAllAccess = 0x1F0FFF;
+constexpr DWORD kMaxProcessIds = 0x4000 / sizeof(DWORD);
+// Shown for a class value the priority table does not know (0 included, the
+// result of a failed query), with the icon of image index 3.
+constexpr char kUnknownClassText[] = "UNKNOWN";
+constexpr int kUnknownClassImage = 3;
+
+enum Column { kFileNameColumn, kPathColumn, kActualColumn, kRequestedColumn, kColumnCount };
+
+struct ColumnSpec {
+    const char* header;
+    int width;
+};
+constexpr ColumnSpec kColumns[] = {
+    {"Process FileName", 200},
+    {"Process PathFileName", 160},
+    {"Actual Priority", 220},
+    {"Requested Priority", 200},
+};
+static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == kColumnCount, "one spec per column");
+
+struct RunningProcess {
+    std::string path;  // as the system reports it
+    DWORD classValue;
+};
+
+HWND ProcessList(HWND mainWindow) {
+    return GetDlgItem(mainWindow, IDC_PROCESS_LIST);
+}
+
+// The processes whose executable path can be read, in enumeration order.
+// False when the enumeration fails or finds nothing.
+bool ReadRunningProcesses(std::vector<RunningProcess>* processes) {
+    DWORD ids[kMaxProcessIds];
+    DWORD bytes = 0;
+    if (!EnumProcesses(ids, sizeof(ids), &bytes) || bytes < sizeof(DWORD)) {
+        return false;
+    }
+    const DWORD count = bytes / sizeof(DWORD);
+    for (DWORD i = 0; i < count; ++i) {
+        HANDLE process = OpenProcess(kProcessAllAccess, FALSE, ids[i]);
+        if (!process) {
+            continue;
+        }
+        char path[kLineLength] = {};
+        DWORD length = GetModuleFileNameExA(process, nullptr, path, sizeof(path));
+        DWORD classValue = GetPriorityClass(process);
+        CloseHandle(process);
+        if (length == 0) {
+            continue;
+        }
+        processes->push_back({path, classValue});
+    }
+    return true;
+}
+
+// How a path is compared with a Rule's path: trimmed, ASCII capitals.
+std::string RuleKey(const std::string& path) {
+    char key[kLineLength];
+    lstrcpynA(key, path.c_str(), sizeof(key));
+    TrimWhitespace(key);
+    ToUpperInPlace(key);
+    return key;
+}
+
+// Requested class per Rule path; a later Rule for the same path replaces an
+// earlier one, as the enforcement pass ends with the later one too.
+std::unordered_map<std::string, std::string> ReadRequestedClasses() {
+    std::unordered_map<std::string, std::string> requested;
+    std::vector<Rule> rules;
+    if (ReadPairedRules(kDataFileName, &rules)) {
+        for (Rule& rule : rules) {
+            requested[rule.path] = std::move(rule.className);
+        }
+    }
+    return requested;
+}
+
+void SetSubItemText(HWND list, int row, int subItem, const char* text) {
+    LVITEMA item = {};
+    item.iSubItem = subItem;
+    item.pszText = const_cast<char*>(text);
+    SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+}
+
+void AddRow(HWND list, const RunningProcess& process, const std::string* requestedClass) {
+    char fileName[kLineLength];
+    lstrcpynA(fileName, process.path.c_str(), sizeof(fileName));
+    FileNamePart(fileName);
+
+    const PriorityClassEntry* entry = FindClassByValue(process.classValue);
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    // Asked for the end; the sorted list puts it where its name belongs.
+    item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) + 1;
+    item.pszText = fileName;
+    item.iImage = entry ? entry->imageIndex : kUnknownClassImage;
+    const int row =
+        static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (row < 0) {
+        return;
+    }
+    SetSubItemText(list, row, kPathColumn, process.path.c_str());
+    SetSubItemText(list, row, kActualColumn, entry ? entry->displayName : kUnknownClassText);
+    if (requestedClass) {
+        SetSubItemText(list, row, kRequestedColumn, requestedClass->c_str());
+    }
+}
+
+bool GetSelectedSubItem(HWND list, int subItem, char* buffer, int size) {
+    const int row = static_cast<int>(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0));
+    if (row == -1) {
+        return false;
+    }
+    LVITEMA item = {};
+    item.iSubItem = subItem;
+    item.pszText = buffer;
+    item.cchTextMax = size;
+    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return true;
+}
+
+}  // namespace
+
+void SetupProcessListColumns(HWND mainWindow) {
+    HWND list = ProcessList(mainWindow);
+    SendMessageA(list, LVM_SETBKCOLOR, 0, kDialogGrey);
+    SendMessageA(list, LVM_SETTEXTBKCOLOR, 0, kDialogGrey);
+    // Only full-row selection changes: the other bits lie outside the mask.
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0x20, 0x64);
+    for (int i = 0; i < kColumnCount; ++i) {
+        LVCOLUMNA column = {};
+        column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM | LVCF_ORDER;
+        column.cx = kColumns[i].width;
+        column.pszText = const_cast<char*>(kColumns[i].header);
+        column.iSubItem = i;
+        column.iOrder = i;
+        SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    }
+    if (gApp.priorityImageList) {
+        SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL,
+                     reinterpret_cast<LPARAM>(gApp.priorityImageList));
+    }
+}
+
+void RefreshProcessList(HWND mainWindow) {
+    HWND list = ProcessList(mainWindow);
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+
+    std::vector<RunningProcess> processes;
+    if (!ReadRunningProcesses(&processes)) {
+        return;
+    }
+    // The DataFile is read once per refresh, not once per row.
+    const auto requested = ReadRequestedClasses();
+
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (const RunningProcess& process : processes) {
+        auto found = requested.find(RuleKey(process.path));
+        AddRow(list, process, found == requested.end() ? nullptr : &found->second);
+    }
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+bool GetSelectedPath(HWND list, char* buffer, int size) {
+    return GetSelectedSubItem(list, kPathColumn, buffer, size);
+}
+
+bool GetSelectedActualPriority(HWND list, char* buffer, int size) {
+    return GetSelectedSubItem(list, kActualColumn, buffer, size);
+}

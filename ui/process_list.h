@@ -1,0 +1,22 @@
+#pragma once
+
+#include <windows.h>
+
+// The process list: control 1001 of the main window, one row per process whose
+// executable path can be read, with the file name (and the class icon), the
+// full path, the actual class and the class the DataFile requests.
+
+// Colours, full-row selection, the four columns and the priority image list
+// (which the control owns from then on). Once, while the main window
+// initialises.
+void SetupProcessListColumns(HWND mainWindow);
+
+// Rebuilds every row from the running processes and the DataFile of the
+// current folder. Shows nothing, whatever fails.
+void RefreshProcessList(HWND mainWindow);
+
+// The selected row's full path / actual class into the caller's buffer
+// (bounded by `size`). False, with the buffer untouched, when no row is
+// selected.
+bool GetSelectedPath(HWND list, char* buffer, int size);
+bool GetSelectedActualPriority(HWND list, char* buffer, int size);

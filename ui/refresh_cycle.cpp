@@ -1,0 +1,62 @@
+#include "ui/refresh_cycle.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/app_state.h"
+#include "app/message_box.h"
+#include "rules/compress_repair.h"
+#include "rules/enforcement.h"
+#include "ui/process_list.h"
+
+void RestartRefreshTimerOrQuit(HWND mainWindow) {
+    if (!SetTimer(mainWindow, kRefreshTimerId, kRefreshTimerPeriodMs, nullptr)) {
+        ShowMessage(mainWindow, "ERROR - Could not create timer!\n\nExiting.", MB_ICONERROR);
+        PostQuitMessage(0);
+    }
+}
+
+bool QuietCompactionDue(unsigned* cyclesSinceCompaction, int draw) {
+    ++*cyclesSinceCompaction;
+    if (*cyclesSinceCompaction <= kCyclesBeforeCompaction || draw % 10 != 0) {
+        return false;
+    }
+    *cyclesSinceCompaction = 0;
+    return true;
+}
+
+void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer) {
+    HCURSOR previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    // Enforcement and compaction may show modal boxes, whose loops would
+    // deliver ticks: with the timer stopped no second cycle can start inside.
+    KillTimer(mainWindow, kRefreshTimerId);
+    if (enforce) {
+        ApplyRequestedPriorities(mainWindow);
+    }
+    RefreshProcessList(mainWindow);
+
+    srand(static_cast<unsigned>(time(nullptr)));
+    if (QuietCompactionDue(&gApp.cyclesSinceCompaction, rand())) {
+        CompressAndRepairDataFile(mainWindow, true);
+        if (restartTimer) {
+            RestartRefreshTimerOrQuit(mainWindow);
+        }
+    }
+    gApp.refreshCountdown = kRefreshCountdownStart;
+    SetCursor(previousCursor);
+    if (restartTimer) {
+        RestartRefreshTimerOrQuit(mainWindow);
+    }
+}
+
+void OnRefreshTimerTick(HWND mainWindow) {
+    // A visible (or minimised) window means the user is looking at the list:
+    // it must not change underneath them.
+    if (!IsWindowVisible(mainWindow)) {
+        --gApp.refreshCountdown;
+    }
+    if (gApp.refreshCountdown < 0) {
+        RefreshCycle(mainWindow, true, true);
+        gApp.refreshCountdown = kRefreshCountdownStart;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <windows.h>
+
+constexpr UINT_PTR kRefreshTimerId = 0;
+constexpr UINT kRefreshTimerPeriodMs = 1000;
+// Ticks between two automatic cycles, less one: the countdown runs to -1.
+constexpr int kRefreshCountdownStart = 60;
+// Cycles that always pass before a quiet compaction may happen.
+constexpr unsigned kCyclesBeforeCompaction = 10;
+
+// (Re)starts the one-second timer of the main window. When it cannot be
+// created the program cannot keep its Rules: says so and posts the quit.
+void RestartRefreshTimerOrQuit(HWND mainWindow);
+
+// One refresh: stops the timer, optionally enforces the DataFile, rebuilds the
+// process list, now and then compacts the DataFile quietly, resets the
+// countdown and optionally restarts the timer. Never nests: the timer is
+// stopped before anything can show a box.
+void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer);
+
+// A WM_TIMER tick: the countdown falls while the main window is hidden, and a
+// cycle runs once it drops below zero.
+void OnRefreshTimerTick(HWND mainWindow);
+
+// Counts one more cycle and decides, from the draw of the random generator,
+// whether this cycle compacts; resets the count when it does.
+bool QuietCompactionDue(unsigned* cyclesSinceCompaction, int draw);

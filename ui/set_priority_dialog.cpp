@@ -1,0 +1,97 @@
+#include "ui/set_priority_dialog.h"
+
+#include "app/app_state.h"
+#include "app/dialog_window.h"
+#include "app/message_box.h"
+#include "res/resource.h"
+#include "rules/append_rule.h"
+#include "rules/data_file.h"
+#include "rules/priority_table.h"
+#include "rules/text_helpers.h"
+#include "ui/process_list.h"
+
+namespace {
+
+void OnInitDialog(HWND dialog) {
+    SetupDialogWindow(dialog, "Set Priority - OSTREVIN", true, SW_SHOWNORMAL);
+
+    HWND choice = GetDlgItem(dialog, IDC_PRIORITY_CHOICE);
+    for (const PriorityClassEntry& entry : gPriorityClassTable) {
+        SendMessageA(choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.displayName));
+    }
+
+    HWND list = GetDlgItem(GetParent(dialog), IDC_PROCESS_LIST);
+    char text[kLineLength];
+    if (GetSelectedPath(list, text, sizeof(text))) {
+        SetDlgItemTextA(dialog, IDC_PROCESS_PATH, text);
+    } else {
+        ShowMessage(dialog, "ERROR(S): Could not get selected item text.", MB_ICONWARNING);
+        // Closes once the dialog's own loop runs: EndDialog is not for
+        // WM_INITDIALOG.
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+    }
+    if (GetSelectedActualPriority(list, text, sizeof(text))) {
+        // "UNKNOWN" finds nothing and leaves the choice empty.
+        const LRESULT index = SendMessageA(choice, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(text));
+        if (index != CB_ERR) {
+            SendMessageA(choice, CB_SETCURSEL, index, 0);
+        }
+    }
+    // Selecting now would be undone when the dialog manager sets the focus.
+    PostMessageA(dialog, WM_SELECT_PATH_TEXT, 0, 0);
+}
+
+void OnOk(HWND dialog) {
+    char path[kLineLength];
+    char choice[kLineLength];
+    GetDlgItemTextA(dialog, IDC_PROCESS_PATH, path, sizeof(path));
+    GetDlgItemTextA(dialog, IDC_PRIORITY_CHOICE, choice, sizeof(choice));
+    TrimWhitespace(choice);
+    if (choice[0] == '\0') {
+        ShowMessage(dialog, "ERROR(S): Please choose a priority level.", MB_ICONWARNING);
+        return;
+    }
+    const PriorityClassEntry* entry = FindClassByText(choice);
+    if (!entry) {
+        ShowMessage(dialog, "ERROR: Unknown Priority Class.", MB_ICONWARNING);
+        return;
+    }
+    char className[sizeof(entry->canonicalName)];
+    lstrcpynA(className, entry->canonicalName, sizeof(className));
+    AppendRule(dialog, path, className);
+    EndDialog(dialog, 1);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SetPriorityDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            OnInitDialog(dialog);
+            return FALSE;
+        case WM_SELECT_PATH_TEXT:
+            PostMessageA(GetDlgItem(dialog, IDC_PROCESS_PATH), EM_SETSEL, 0, kLineLength);
+            return FALSE;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDOK:
+                    OnOk(dialog);
+                    break;
+                case IDCANCEL:
+                    EndDialog(dialog, 0);
+                    break;
+                default:
+                    break;
+            }
+            return FALSE;
+        case WM_CLOSE:
+            EndDialog(dialog, 0);
+            return FALSE;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORDLG:
+            return GreyDialogColour(message, wParam);
+        default:
+            return FALSE;
+    }
+}
