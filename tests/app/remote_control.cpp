@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     DWORD processId = 0;
     GetWindowThreadProcessId(main, &processId);
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    // An open popup menu would swallow the quit that Exit posts: close it.
+    PostMessageA(main, WM_CANCELMODE, 0, 0);
     PostMessageA(main, WM_COMMAND, MAKEWPARAM(kExitCommand, 0), 0);
     if (process) {
         // A message box of the program (its disclaimer, a notice) would hold

@@ -27,6 +27,15 @@ TEST_F(MainWindowInitTest, StartsHiddenWithTitleColumnsAndTheFirstEnforcement) {
               reinterpret_cast<LRESULT>(gApp.applicationIcon));
     EXPECT_TRUE(answerer_->Seen().empty()) << answerer_->Seen()[0].text;
 
+    // The grey look: static texts and the dialog background get the brush.
+    HDC dc = GetDC(main_);
+    EXPECT_EQ(SendMessageA(main_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0),
+              reinterpret_cast<LRESULT>(gApp.dialogBrush));
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_EQ(SendMessageA(main_, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), 0),
+              reinterpret_cast<LRESULT>(gApp.dialogBrush));
+    ReleaseDC(main_, dc);
+
     // The first enforcement pass ran inside the creation.
     EXPECT_EQ(ruled.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
     EXPECT_EQ(free.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));

@@ -22,6 +22,8 @@ struct DialogView {
     DWORD pathSelection = 0;
     HWND owner = nullptr;
     bool pathReadOnly = false;
+    HBRUSH staticBrush = nullptr;
+    HBRUSH dialogBrush = nullptr;
 };
 
 DialogView ReadDialog(HWND dialog) {
@@ -42,6 +44,14 @@ DialogView ReadDialog(HWND dialog) {
     view.owner = GetWindow(dialog, GW_OWNER);
     view.pathReadOnly =
         (GetWindowLongA(GetDlgItem(dialog, IDC_PROCESS_PATH), GWL_STYLE) & ES_READONLY) != 0;
+    // The read-only edit and the group boxes ask with WM_CTLCOLORSTATIC.
+    HDC dc = GetDC(dialog);
+    view.staticBrush = reinterpret_cast<HBRUSH>(
+        SendMessageA(dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_PROCESS_PATH))));
+    view.dialogBrush = reinterpret_cast<HBRUSH>(
+        SendMessageA(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), 0));
+    ReleaseDC(dialog, dc);
     return view;
 }
 
@@ -119,6 +129,8 @@ TEST_F(SetPriorityFixture, OpensWithThePathAndTheActualClassPreselected) {
     EXPECT_EQ(LOWORD(view_.pathSelection), 0);
     EXPECT_EQ(HIWORD(view_.pathSelection), helper.ReportedPath().size());
     EXPECT_TRUE(view_.pathReadOnly);
+    EXPECT_EQ(view_.staticBrush, gApp.dialogBrush);
+    EXPECT_EQ(view_.dialogBrush, gApp.dialogBrush);
     EXPECT_EQ(view_.owner, main_);
     EXPECT_EQ(DataFile(), "<missing>") << "Cancel writes nothing";
     EXPECT_EQ(answerer_->Seen().size(), 1u);
