@@ -36,7 +36,7 @@ constexpr ColumnSpec kColumns[] = {
     {"Actual Priority", 220},
     {"Requested Priority", 200},
 };
-static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == kColumnCount, "one spec per column");
+static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == kColumnCount, "one entry per column");
 
 struct RunningProcess {
     std::string path;  // as the system reports it
