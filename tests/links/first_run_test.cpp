@@ -34,23 +34,35 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The program's files lie in its current folder. Declared after the scratch
+// folder, so the test leaves the folder before the folder is removed (a
+// current folder cannot be removed).
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& folder) {
+        GetCurrentDirectoryA(sizeof(previous_), previous_);
+        EXPECT_TRUE(SetCurrentDirectoryA(folder.c_str())) << folder;
+    }
+    ~CurrentFolder() { SetCurrentDirectoryA(previous_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    char previous_[MAX_PATH] = {};
+};
+
 class FirstRunTest : public ::testing::Test {
 protected:
     FirstRunTest() : redirect_(keys_.User(), keys_.Machine()) {}
     void SetUp() override {
         SetUpProgramState();
         ClearLinkLocations();
-        GetCurrentDirectoryA(sizeof(startFolder_), startFolder_);
     }
-    void TearDown() override {
-        SetCurrentDirectoryA(startFolder_);
-        ClearLinkLocations();
-    }
+    void TearDown() override { ClearLinkLocations(); }
 
     ComScope com_;
     ScratchShellKeys keys_;
     RedirectedShellFolders redirect_;
-    char startFolder_[MAX_PATH] = {};
 };
 
 enum class Prepare { Missing, Content, ReadOnly, Folder };
@@ -102,7 +114,7 @@ TEST_F(FirstRunTest, EveryStateOfTheAcceptanceFile) {
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder folder;
-        ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
+        CurrentFolder current(folder.Path());
         const std::string file = folder.Path() + "\\TermsAccepted.txt";
         std::unique_ptr<ReadOnlyFile> readOnly;
         switch (c.prepare) {
@@ -156,7 +168,7 @@ TEST_F(FirstRunTest, EveryStateOfTheAcceptanceFile) {
 
 TEST_F(FirstRunTest, DisclaimerSaysWhatIsAtStakeAndAsksForYes) {
     ScratchFolder folder;
-    SetCurrentDirectoryA(folder.Path().c_str());
+    CurrentFolder current(folder.Path());
     BoxAnswerer answerer;
     bool yesAndNoOnly = false;
     answerer.Act([&](HWND box) {
@@ -179,7 +191,7 @@ TEST_F(FirstRunTest, DisclaimerSaysWhatIsAtStakeAndAsksForYes) {
 
 TEST_F(FirstRunTest, WrittenAcceptanceIsAcceptedAtTheNextStart) {
     ScratchFolder folder;
-    SetCurrentDirectoryA(folder.Path().c_str());
+    CurrentFolder current(folder.Path());
     {
         BoxAnswerer answerer;
         answerer.Press(IDYES);
@@ -201,7 +213,7 @@ TEST_F(FirstRunTest, UnwritableFolderReportsTheFailureAndGoesOn) {
     if (folder.empty()) {
         GTEST_SKIP() << "no folder on this machine refuses new files";
     }
-    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+    CurrentFolder current(folder);
     BoxAnswerer answerer;
     answerer.Press(IDYES);
     answerer.Press(IDOK);
@@ -216,7 +228,7 @@ TEST_F(FirstRunTest, UnwritableFolderReportsTheFailureAndGoesOn) {
 
 TEST_F(FirstRunTest, OfferAnsweredYesOpensTheLinksDialogWithoutOwner) {
     ScratchFolder folder;
-    SetCurrentDirectoryA(folder.Path().c_str());
+    CurrentFolder current(folder.Path());
     BoxAnswerer answerer;
     answerer.Press(IDYES);
     answerer.Press(IDYES);
