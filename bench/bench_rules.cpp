@@ -95,7 +95,7 @@ void BenchEnforcement(const std::string& folder, bool quick) {
             if (quick && rules * processes > 1000000) {
                 continue;
             }
-            WriteBytes(dataFile, DataFileOf(rules, rules));
+            WriteFileBytes(dataFile, DataFileOf(rules, rules));
             FakeProcessAccess system;
             system.ownPath = "C:\\Tools\\Velloran_DEVORA.exe";
             for (int i = 0; i < processes; ++i) {
@@ -142,18 +142,18 @@ void BenchCompaction(const std::string& folder, bool quick) {
         double literalMs = 0;
         std::string literalResult;
         if (runLiteral) {
-            WriteBytes(dataFile, content);
+            WriteFileBytes(dataFile, content);
             CompactionRun run{&files, true};
             literalMs = MillisecondsOf(RunCompaction, &run);
-            literalResult = ReadBytes(dataFile);
+            literalResult = ReadFileBytes(dataFile);
         }
-        WriteBytes(dataFile, content);
+        WriteFileBytes(dataFile, content);
         CompactionRun run{&files, false};
         double oursMs = MillisecondsOf(RunCompaction, &run);
         if (runLiteral) {
             printf("%8d %8d %10zu | %12.1f | %10.2f | %7.0fx%s\n", rules, paths, content.size(),
                    literalMs, oursMs, literalMs / oursMs,
-                   literalResult == ReadBytes(dataFile) ? "" : "  RESULTS DIFFER");
+                   literalResult == ReadFileBytes(dataFile) ? "" : "  RESULTS DIFFER");
         } else {
             printf("%8d %8d %10zu | %12s | %10.2f |\n", rules, paths, content.size(), "(skipped)",
                    oursMs);

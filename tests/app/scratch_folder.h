@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "support/file_bytes.h"
+
 #include <cstdio>
 #include <string>
 
@@ -47,32 +49,3 @@ private:
     char previous_[MAX_PATH] = {};
     std::string path_;
 };
-
-// Writes the bytes as they are (no text-mode translation).
-inline void WriteFileBytes(const std::string& name, const std::string& bytes) {
-    FILE* file = fopen(name.c_str(), "wb");
-    if (file) {
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
-    }
-}
-
-inline bool FileExists(const std::string& name) {
-    return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The bytes of a file, or "<missing>" when it cannot be opened.
-inline std::string ReadFileBytes(const std::string& name) {
-    FILE* file = fopen(name.c_str(), "rb");
-    if (!file) {
-        return "<missing>";
-    }
-    std::string bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.append(buffer, n);
-    }
-    fclose(file);
-    return bytes;
-}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/box_answerer.h"
+#include "support/file_bytes.h"
 
 #include "links/shell_folder_discovery.h"
 
@@ -88,10 +89,6 @@ public:
 
 std::string ExecutablePathForTest();
 
-bool FileExists(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
-// The whole file; "<missing>" when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
 
 // What a shortcut holds, read through the shell by the test itself.
 struct LinkFields {

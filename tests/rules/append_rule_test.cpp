@@ -50,13 +50,13 @@ TEST_F(AppendRuleTest, WritesTrimmedTextsAsTheyCameWithCrLf) {
     for (const auto& c : cases) {
         remove(dataFile_.c_str());
         if (c.before != "-") {
-            ASSERT_TRUE(WriteBytes(dataFile_, c.before)) << c.name;
+            ASSERT_TRUE(WriteFileBytes(dataFile_, c.before)) << c.name;
         }
         EXPECT_EQ(Append(c.path, c.className), c.result) << c.name;
         if (c.after == "-") {
             EXPECT_FALSE(FileExists(dataFile_)) << c.name;
         } else {
-            EXPECT_EQ(ReadBytes(dataFile_), c.after) << c.name;
+            EXPECT_EQ(ReadFileBytes(dataFile_), c.after) << c.name;
         }
     }
 }
@@ -72,7 +72,7 @@ TEST_F(AppendRuleTest, TrimsTheCallersBuffersInPlace) {
 TEST_F(AppendRuleTest, TwoAppendsForOnePathLeaveTwoRules) {
     EXPECT_EQ(Append("C:\\a.exe", "HIGH_PRIORITY_CLASS"), AppendResult::Written);
     EXPECT_EQ(Append("C:\\a.exe", "IDLE_PRIORITY_CLASS"), AppendResult::Written);
-    EXPECT_EQ(ReadBytes(dataFile_),
+    EXPECT_EQ(ReadFileBytes(dataFile_),
               "C:\\a.exe\r\nHIGH_PRIORITY_CLASS\r\nC:\\a.exe\r\nIDLE_PRIORITY_CLASS\r\n");
 }
 

@@ -33,7 +33,7 @@ protected:
 
     // Runs every reader on `content`, the fast passes against the literal ones.
     void ExpectAllReadersAgree(const std::string& content, const std::string& name) {
-        WriteBytes(files_.dataFile, content);
+        WriteFileBytes(files_.dataFile, content);
         std::vector<Rule> rules;
         EXPECT_TRUE(ReadPairedRules(files_.dataFile, &rules)) << name;
 
@@ -47,11 +47,11 @@ protected:
 
         RecordingHost fastHost;
         CompactDataFile(fastHost, files_, false);
-        std::string fastResult = ReadBytes(files_.dataFile);
-        WriteBytes(files_.dataFile, content);
+        std::string fastResult = ReadFileBytes(files_.dataFile);
+        WriteFileBytes(files_.dataFile, content);
         RecordingHost literalHost;
         LiteralCompactDataFile(literalHost, files_, false);
-        EXPECT_EQ(fastResult, ReadBytes(files_.dataFile)) << name;
+        EXPECT_EQ(fastResult, ReadFileBytes(files_.dataFile)) << name;
         EXPECT_EQ(fastHost.messages, literalHost.messages) << name;
     }
 };
@@ -129,7 +129,7 @@ TEST_F(BadInputTest, FiftyMegabytes) {
         }
     }
     ASSERT_GT(content.size(), 50u << 20);
-    WriteBytes(files_.dataFile, content);
+    WriteFileBytes(files_.dataFile, content);
 
     FakeProcessAccess system;
     for (uint32_t i = 0; i < 64; ++i) {

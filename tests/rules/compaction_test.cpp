@@ -41,7 +41,7 @@ protected:
 
     void Compact(const std::string& content, bool quiet) {
         host_.messages.clear();
-        WriteBytes(files_.dataFile, content);
+        WriteFileBytes(files_.dataFile, content);
         CompactDataFile(host_, files_, quiet);
     }
 };
@@ -77,11 +77,11 @@ TEST_F(CompactionTest, KeepsOneRulePerPathWithItsLastValidClass) {
     };
     for (const auto& c : cases) {
         Compact(c.before, false);
-        EXPECT_EQ(ReadBytes(files_.dataFile), c.after) << c.name;
-        EXPECT_EQ(ReadBytes(files_.dataSwap), c.after) << c.name;
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.after) << c.name;
+        EXPECT_EQ(ReadFileBytes(files_.dataSwap), c.after) << c.name;
         EXPECT_EQ(host_.messages, (Messages{c.corrected ? kCorrected : kDone})) << c.name;
         Compact(c.before, true);
-        EXPECT_EQ(ReadBytes(files_.dataFile), c.after) << c.name << " (quiet)";
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.after) << c.name << " (quiet)";
         EXPECT_EQ(host_.messages, c.corrected ? Messages{kCorrected} : Messages{})
             << c.name << " (quiet)";
     }
@@ -101,8 +101,8 @@ TEST_F(CompactionTest, AFailedCopyLeavesTheDataFileAndReportsBeforeTheNotice) {
     host_.copyFails = true;
     Compact(before, false);
     EXPECT_EQ(host_.messages, (Messages{kSwapFailed, kCorrected}));
-    EXPECT_EQ(ReadBytes(files_.dataFile), before);
-    EXPECT_EQ(ReadBytes(files_.dataSwap), "A\r\nIDLE_PRIORITY_CLASS\r\n");
+    EXPECT_EQ(ReadFileBytes(files_.dataFile), before);
+    EXPECT_EQ(ReadFileBytes(files_.dataSwap), "A\r\nIDLE_PRIORITY_CLASS\r\n");
     Compact(before, true);
     EXPECT_EQ(host_.messages, Messages{kCorrected});
 }
@@ -114,7 +114,7 @@ TEST_F(CompactionTest, ADataSwapThatCannotBeCreatedLeavesTheDataFile) {
     EXPECT_EQ(host_.messages, Messages{kCannotWrite});
     Compact(before, true);
     EXPECT_EQ(host_.messages, Messages{});
-    EXPECT_EQ(ReadBytes(files_.dataFile), before);
+    EXPECT_EQ(ReadFileBytes(files_.dataFile), before);
 }
 
 TEST_F(CompactionTest, ADataFileThatCannotBeReadIsLeftAlone) {
@@ -135,19 +135,19 @@ TEST_F(CompactionTest, OnePassCompactionMatchesTheLiteralAlgorithm) {
         std::string content = generator.DataFile(rules);
         bool quiet = seed % 2 == 0;
 
-        WriteBytes(files_.dataFile, content);
+        WriteFileBytes(files_.dataFile, content);
         RecordingHost fast;
         CompactDataFile(fast, files_, quiet);
-        std::string fastSwap = ReadBytes(files_.dataSwap);
-        ASSERT_EQ(ReadBytes(files_.dataFile), fastSwap) << "seed " << seed;
+        std::string fastSwap = ReadFileBytes(files_.dataSwap);
+        ASSERT_EQ(ReadFileBytes(files_.dataFile), fastSwap) << "seed " << seed;
 
-        WriteBytes(files_.dataFile, content);
+        WriteFileBytes(files_.dataFile, content);
         remove(files_.dataSwap);
         RecordingHost literal;
         LiteralCompactDataFile(literal, files_, quiet);
 
-        ASSERT_EQ(ReadBytes(files_.dataSwap), fastSwap) << "seed " << seed;
-        ASSERT_EQ(ReadBytes(files_.dataFile), fastSwap) << "seed " << seed;
+        ASSERT_EQ(ReadFileBytes(files_.dataSwap), fastSwap) << "seed " << seed;
+        ASSERT_EQ(ReadFileBytes(files_.dataFile), fastSwap) << "seed " << seed;
         ASSERT_EQ(fast.messages, literal.messages) << "seed " << seed;
         nonEmpty += !fastSwap.empty();
         corrected += !literal.messages.empty() && literal.messages.back() == kCorrected;

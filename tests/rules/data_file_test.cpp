@@ -17,7 +17,7 @@ protected:
 
     std::string Put(const std::string& bytes) {
         std::string name = folder_.File("data.txt");
-        EXPECT_TRUE(WriteBytes(name, bytes));
+        EXPECT_TRUE(WriteFileBytes(name, bytes));
         return name;
     }
 
@@ -90,16 +90,16 @@ TEST_F(DataFileTest, TextModeWritesCrLfForEveryLineFeed) {
     ASSERT_NE(file, nullptr);
     fputs("a\nb\n\n", file);
     fclose(file);
-    EXPECT_EQ(ReadBytes(name), "a\r\nb\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(name), "a\r\nb\r\n\r\n");
     file = OpenTextFile(name.c_str(), "a+t");
     ASSERT_NE(file, nullptr);
     fputs("c\n", file);
     fclose(file);
-    EXPECT_EQ(ReadBytes(name), "a\r\nb\r\n\r\nc\r\n");
+    EXPECT_EQ(ReadFileBytes(name), "a\r\nb\r\n\r\nc\r\n");
     // Emptied on the next "w+t".
     file = OpenTextFile(name.c_str(), "w+t");
     fclose(file);
-    EXPECT_EQ(ReadBytes(name), "");
+    EXPECT_EQ(ReadFileBytes(name), "");
 }
 
 TEST_F(DataFileTest, AppendingDropsACtrlZAtTheEnd) {
@@ -108,7 +108,7 @@ TEST_F(DataFileTest, AppendingDropsACtrlZAtTheEnd) {
     ASSERT_NE(file, nullptr);
     fputs("B\n", file);
     fclose(file);
-    EXPECT_EQ(ReadBytes(name), "A\r\nHIGH_PRIORITY_CLASS\r\nB\r\n");
+    EXPECT_EQ(ReadFileBytes(name), "A\r\nHIGH_PRIORITY_CLASS\r\nB\r\n");
 }
 
 TEST_F(DataFileTest, RulesArePairedStrictly) {

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(EnforcementTest, OnlyTheFirstOfTwoCopiesChangesPassAfterPass) {
     Table({{8, "c:\\tools\\game.exe", kNormal}, {4, "C:\\TOOLS\\GAME.EXE", kNormal}});
-    WriteBytes(dataFile_, "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n");
+    WriteFileBytes(dataFile_, "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n");
     Pass();
     Pass();
     EXPECT_EQ(system_.events, (std::vector<Event>{Set(8, kHigh)}));
@@ -66,7 +66,7 @@ TEST_F(EnforcementTest, OnlyTheFirstOfTwoCopiesChangesPassAfterPass) {
 
 TEST_F(EnforcementTest, LaterRulesForOnePathWinEachPass) {
     Table({{4, "C:\\a.exe", kNormal}});
-    WriteBytes(dataFile_, "C:\\a.exe\nHIGH_PRIORITY_CLASS\nc:\\A.EXE\nidle_priority_class\n");
+    WriteFileBytes(dataFile_, "C:\\a.exe\nHIGH_PRIORITY_CLASS\nc:\\A.EXE\nidle_priority_class\n");
     Pass();
     Pass();
     EXPECT_EQ(system_.events,
@@ -78,7 +78,7 @@ TEST_F(EnforcementTest, NullChangesNothingAndUnknownClassesGiveOneNotice) {
            {8, "C:\\b.exe", kNormal},
            {12, "C:\\c.exe", kNormal},
            {16, "C:\\d.exe", kAboveNormal}});
-    WriteBytes(dataFile_,
+    WriteFileBytes(dataFile_,
                "C:\\a.exe\nFAST\nC:\\b.exe\nslow\nC:\\c.exe\nNULL\nC:\\x.exe\nHIGH\n"
                "C:\\d.exe\nFASTER\nC:\\d.exe\nIDLE_PRIORITY_CLASS\n");
     Pass();
@@ -92,7 +92,7 @@ TEST_F(EnforcementTest, TheProgramStaysAtRealtimeWhateverItsRulesSay) {
     Table({{4, "c:\\tools\\velloran_devora.exe", kNormal},
            {8, "C:\\TOOLS\\VELLORAN_DEVORA.EXE", kHigh},
            {12, "C:\\a.exe", kNormal}});
-    WriteBytes(dataFile_, "C:\\Tools\\Velloran_DEVORA.exe\nIDLE_PRIORITY_CLASS\n");
+    WriteFileBytes(dataFile_, "C:\\Tools\\Velloran_DEVORA.exe\nIDLE_PRIORITY_CLASS\n");
     Pass();
     EXPECT_EQ(ClassOf(4), kRealtime);
     EXPECT_EQ(ClassOf(8), kRealtime);
@@ -118,7 +118,7 @@ TEST_F(EnforcementTest, NoDataFileNoPathLinesOrNoProcessesTouchNothing) {
         system_.enumerationFails = c.enumerationFails;
         remove(dataFile_.c_str());
         if (c.content) {
-            WriteBytes(dataFile_, c.content);
+            WriteFileBytes(dataFile_, c.content);
         }
         Pass();
         EXPECT_EQ(system_.events, std::vector<Event>{}) << c.name;
@@ -128,7 +128,7 @@ TEST_F(EnforcementTest, NoDataFileNoPathLinesOrNoProcessesTouchNothing) {
 
 TEST_F(EnforcementTest, AClassIsSetOnlyWhenItDiffers) {
     Table({{4, "C:\\a.exe", kHigh}, {8, "C:\\b.exe", 0x40}});
-    WriteBytes(dataFile_, "C:\\a.exe\nHIGH_PRIORITY_CLASS\nC:\\b.exe\nIDLE_PRIORITY_CLASS\n");
+    WriteFileBytes(dataFile_, "C:\\a.exe\nHIGH_PRIORITY_CLASS\nC:\\b.exe\nIDLE_PRIORITY_CLASS\n");
     Pass();
     EXPECT_EQ(system_.events, std::vector<Event>{});
 }
@@ -139,7 +139,7 @@ TEST_F(EnforcementTest, UnreadableAndUnopenableProcessesArePassedOver) {
     FakeProcess closed{8, "C:\\a.exe", kNormal};
     closed.openable = false;
     Table({unreadable, closed, {12, "C:\\a.exe", kNormal}});
-    WriteBytes(dataFile_, "C:\\a.exe\nHIGH_PRIORITY_CLASS\n");
+    WriteFileBytes(dataFile_, "C:\\a.exe\nHIGH_PRIORITY_CLASS\n");
     Pass();
     EXPECT_EQ(system_.events, (std::vector<Event>{Set(12, kHigh)}));
 }
@@ -150,7 +150,7 @@ TEST_F(EnforcementTest, AClassLineCanMatchALaterProcess) {
     Table({{4, "C:\\a.exe", kNormal},
            {8, "HIGH_PRIORITY_CLASS", kNormal},
            {12, "C:\\b.exe", kNormal}});
-    WriteBytes(dataFile_,
+    WriteFileBytes(dataFile_,
                "C:\\a.exe\nHIGH_PRIORITY_CLASS\nIDLE_PRIORITY_CLASS\nC:\\b.exe\n"
                "ABOVE_NORMAL_PRIORITY_CLASS\n");
     Pass();
@@ -168,7 +168,7 @@ TEST_F(EnforcementTest, EachPathIsReadOncePerPassWhateverTheNumberOfRules) {
     for (int rule = 0; rule < 400; ++rule) {
         content += "C:\\p" + std::to_string(rule % 70) + ".exe\nHIGH_PRIORITY_CLASS\n";
     }
-    WriteBytes(dataFile_, content);
+    WriteFileBytes(dataFile_, content);
     Pass();
     EXPECT_EQ(system_.pathQueries, 50u);
     for (const FakeProcess& process : system_.processes) {
@@ -219,7 +219,7 @@ TEST_F(EnforcementTest, IndexedPassMatchesTheLiteralAlgorithm) {
         RulesGenerator generator(seed);
         int rules = std::uniform_int_distribution<int>(0, 25)(generator.Random());
         int count = std::uniform_int_distribution<int>(1, 30)(generator.Random());
-        WriteBytes(dataFile_, generator.DataFile(rules));
+        WriteFileBytes(dataFile_, generator.DataFile(rules));
         FakeProcessAccess literal;
         literal.processes = generator.Processes(count, generator.OwnPath());
         // The program's own path as the system reports it: its own letter case.

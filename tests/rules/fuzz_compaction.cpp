@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string content(reinterpret_cast<const char*>(data), size);
     bool quiet = size > 0 && (data[0] & 1);
 
-    WriteBytes(dataFile, content);
+    WriteFileBytes(dataFile, content);
     RecordingHost fast;
     CompactDataFile(fast, files, quiet);
-    const std::string fastSwap = ReadBytes(dataSwap);
-    const std::string fastData = ReadBytes(dataFile);
+    const std::string fastSwap = ReadFileBytes(dataSwap);
+    const std::string fastData = ReadFileBytes(dataFile);
     if (fastSwap != fastData) {
         FuzzMismatch("DataFile differs from the DataSwap after the copy");
     }
@@ -49,14 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kLiteralLimit) {
         return 0;
     }
-    WriteBytes(dataFile, content);
+    WriteFileBytes(dataFile, content);
     remove(dataSwap.c_str());
     RecordingHost literal;
     LiteralCompactDataFile(literal, files, quiet);
-    if (ReadBytes(dataSwap) != fastSwap) {
+    if (ReadFileBytes(dataSwap) != fastSwap) {
         FuzzMismatch("DataSwap");
     }
-    if (ReadBytes(dataFile) != fastData) {
+    if (ReadFileBytes(dataFile) != fastData) {
         FuzzMismatch("DataFile");
     }
     if (!(literal.messages == fast.messages)) {

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (InitPriorityClassTable(), true);
     (void)ready;
     static const std::string dataFile = FuzzFile("Velloran_DEVORA.dta.txt");
-    WriteBytes(dataFile, std::string(reinterpret_cast<const char*>(data), size));
+    WriteFileBytes(dataFile, std::string(reinterpret_cast<const char*>(data), size));
 
     // Strict pairing through LineReader tokens must equal ReadPairedRules.
     std::vector<Rule> rules;

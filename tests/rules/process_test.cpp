@@ -170,7 +170,7 @@ TEST_F(ProcessTest, OnlyTheFirstCopyInEnumerationOrderChanges) {
     DWORD second = first == one ? two : one;
 
     // The Rule in other letters and with blanks, as a hand edit leaves it.
-    WriteBytes(kDataFileName, "  " + Lower(game) + "\t\r\n\r\nhigh_priority_class\r\n");
+    WriteFileBytes(kDataFileName, "  " + Lower(game) + "\t\r\n\r\nhigh_priority_class\r\n");
     for (int pass = 0; pass < 2; ++pass) {
         ApplyRequestedPriorities(owner_);
         EXPECT_EQ(ClassOf(first), static_cast<DWORD>(HIGH_PRIORITY_CLASS)) << "pass " << pass;
@@ -182,7 +182,7 @@ TEST_F(ProcessTest, OnlyTheFirstCopyInEnumerationOrderChanges) {
 TEST_F(ProcessTest, RulesNamingTheProgramItselfDoNotLowerIt) {
     DWORD other = helpers_.Start(Place("B\\tool.exe"));
     SetClassOf(other, NORMAL_PRIORITY_CLASS);
-    WriteBytes(kDataFileName, OwnPath() + "\r\nIDLE_PRIORITY_CLASS\r\n" + root_ +
+    WriteFileBytes(kDataFileName, OwnPath() + "\r\nIDLE_PRIORITY_CLASS\r\n" + root_ +
                                   "\\B\\tool.exe\r\nABOVE_NORMAL_PRIORITY_CLASS\r\n" + OwnPath() +
                                   "\r\nBELOW_NORMAL_PRIORITY_CLASS\r\n");
     SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
@@ -200,7 +200,7 @@ TEST_F(ProcessTest, NullLeavesAloneAndUnknownClassesGiveOneNotice) {
     DWORD bad2 = helpers_.Start(Place("C\\bad2.exe"));
     DWORD after = helpers_.Start(Place("C\\after.exe"));
     SetClassOf(left, HIGH_PRIORITY_CLASS);
-    WriteBytes(kDataFileName, root_ + "\\C\\left.exe\nNULL\n" + root_ + "\\C\\bad1.exe\nFAST\n" +
+    WriteFileBytes(kDataFileName, root_ + "\\C\\left.exe\nNULL\n" + root_ + "\\C\\bad1.exe\nFAST\n" +
                                   root_ + "\\C\\bad2.exe\nslow\n" + root_ +
                                   "\\C\\absent.exe\nWHATEVER\n" + root_ +
                                   "\\C\\after.exe\nIDLE_PRIORITY_CLASS\n");

@@ -44,35 +44,6 @@ CurrentFolder::~CurrentFolder() {
     fs::current_path(previous_, ignored);
 }
 
-bool WriteBytes(const std::string& name, const std::string& bytes) {
-    FILE* file = fopen(name.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return fclose(file) == 0 && written;
-}
-
-std::string ReadBytes(const std::string& name) {
-    std::string bytes;
-    FILE* file = fopen(name.c_str(), "rb");
-    if (!file) {
-        return bytes;
-    }
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.append(buffer, got);
-    }
-    fclose(file);
-    return bytes;
-}
-
-bool FileExists(const std::string& name) {
-    std::error_code ignored;
-    return fs::exists(name, ignored);
-}
-
 std::ostream& operator<<(std::ostream& out, const RecordedMessage& message) {
     return out << (message.icon == MessageIcon::Warning ? "[warning] " : "[information] ")
                << message.text;
@@ -86,7 +57,7 @@ bool RecordingHost::CopyOver(const char* source, const char* target) {
     if (copyFails || !FileExists(source)) {
         return false;
     }
-    return WriteBytes(target, ReadBytes(source));
+    return WriteFileBytes(target, ReadFileBytes(source));
 }
 
 // --- the process table ---

@@ -13,6 +13,7 @@
 
 #include "rules/compaction.h"
 #include "rules/process_access.h"
+#include "support/file_bytes.h"
 
 // A fresh folder below the current one, removed with everything in it.
 class ScratchFolder {
@@ -41,9 +42,6 @@ private:
     std::string previous_;
 };
 
-bool WriteBytes(const std::string& name, const std::string& bytes);
-std::string ReadBytes(const std::string& name);  // empty when missing
-bool FileExists(const std::string& name);
 
 struct RecordedMessage {
     std::string text;

@@ -96,7 +96,7 @@ TEST_F(RulesWin32Test, AppendRuleWritesTheRuleAndReportsOnlyFailures) {
     char className[64] = "HIGH_PRIORITY_CLASS";
     AppendRule(owner_, path, className);
     ExpectBoxes({}, "written");
-    EXPECT_EQ(ReadBytes(kDataFileName), "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n");
+    EXPECT_EQ(ReadFileBytes(kDataFileName), "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n");
 
     char blank[8] = "  ";
     AppendRule(owner_, blank, className);
@@ -109,7 +109,7 @@ TEST_F(RulesWin32Test, AppendRuleWritesTheRuleAndReportsOnlyFailures) {
         AppendRule(owner_, again, className);
         ExpectBoxes({{kAppendError, BoxIcon::Warning}}, "locked");
     }
-    EXPECT_EQ(ReadBytes(kDataFileName), "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n");
+    EXPECT_EQ(ReadFileBytes(kDataFileName), "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n");
 }
 
 TEST_F(RulesWin32Test, CompressAndRepairShowsItsMessagesLoudAndQuiet) {
@@ -130,7 +130,7 @@ TEST_F(RulesWin32Test, CompressAndRepairShowsItsMessagesLoudAndQuiet) {
         DeleteFileA(kDataFileName);
         DeleteFileA(kDataSwapName);
         if (c.content) {
-            WriteBytes(kDataFileName, c.content);
+            WriteFileBytes(kDataFileName, c.content);
         }
         CompressAndRepairDataFile(owner_, c.quiet);
         ExpectBoxes(c.boxes, c.name);
@@ -140,7 +140,7 @@ TEST_F(RulesWin32Test, CompressAndRepairShowsItsMessagesLoudAndQuiet) {
 
 TEST_F(RulesWin32Test, ADataFileLockedAgainstWritingKeepsItsContent) {
     const std::string before = "a\nHIGH_PRIORITY_CLASS\na\nIDLE_PRIORITY_CLASS\n";
-    WriteBytes(kDataFileName, before);
+    WriteFileBytes(kDataFileName, before);
     {
         FileHolder editor(kDataFileName, FILE_SHARE_READ);  // readable, not replaceable
         ASSERT_TRUE(editor.Held());
@@ -149,13 +149,13 @@ TEST_F(RulesWin32Test, ADataFileLockedAgainstWritingKeepsItsContent) {
         CompressAndRepairDataFile(owner_, true);
         ExpectBoxes({}, "quiet");
     }
-    EXPECT_EQ(ReadBytes(kDataFileName), before);
-    EXPECT_EQ(ReadBytes(kDataSwapName), "A\r\nIDLE_PRIORITY_CLASS\r\n");
+    EXPECT_EQ(ReadFileBytes(kDataFileName), before);
+    EXPECT_EQ(ReadFileBytes(kDataSwapName), "A\r\nIDLE_PRIORITY_CLASS\r\n");
 }
 
 TEST_F(RulesWin32Test, ALockedDataSwapIsReportedAndTheDataFileKept) {
     const std::string before = "a\r\nHIGH_PRIORITY_CLASS\r\na\r\nNULL\r\n";
-    WriteBytes(kDataFileName, before);
+    WriteFileBytes(kDataFileName, before);
     {
         FileHolder editor(kDataSwapName, 0);
         ASSERT_TRUE(editor.Held());
@@ -164,13 +164,13 @@ TEST_F(RulesWin32Test, ALockedDataSwapIsReportedAndTheDataFileKept) {
         CompressAndRepairDataFile(owner_, true);
         ExpectBoxes({}, "quiet");
     }
-    EXPECT_EQ(ReadBytes(kDataFileName), before);
+    EXPECT_EQ(ReadFileBytes(kDataFileName), before);
 }
 
 TEST_F(RulesWin32Test, ALockedDataFileStopsEnforcementSilently) {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, sizeof(path));
-    WriteBytes(kDataFileName, std::string(path) + "\nIDLE_PRIORITY_CLASS\nC:\\x.exe\nFAST\n");
+    WriteFileBytes(kDataFileName, std::string(path) + "\nIDLE_PRIORITY_CLASS\nC:\\x.exe\nFAST\n");
     SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
     {
         FileHolder editor(kDataFileName, 0);

@@ -65,28 +65,28 @@ TEST_F(WriteFailureTest, TheLimitReallyMakesWritesFail) {
     bool failed = written < block.size() || fflush(file) != 0;
     fclose(file);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(ReadBytes("probe.bin").size(), Limit());
+    EXPECT_EQ(ReadFileBytes("probe.bin").size(), Limit());
 }
 
 TEST_F(WriteFailureTest, AppendRuleRestoresTheFileOnAFailedWrite) {
     // Room for part of the Rule only.
     std::string before = "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n";
     before += std::string(Limit() - before.size() - 12, ' ') + "\r\n";
-    ASSERT_TRUE(WriteBytes(files_.dataFile, before));
+    ASSERT_TRUE(WriteFileBytes(files_.dataFile, before));
     char path[] = "C:\\Program Files\\Game\\game.exe";
     char className[] = "HIGH_PRIORITY_CLASS";
     EXPECT_EQ(AppendRuleToFile(files_.dataFile, path, className), AppendResult::WriteFailed);
-    EXPECT_EQ(ReadBytes(files_.dataFile), before);
+    EXPECT_EQ(ReadFileBytes(files_.dataFile), before);
 }
 
 TEST_F(WriteFailureTest, CompactionLeavesTheDataFileWhenTheDataSwapCannotBeWritten) {
     const std::string before = RulesUnderTheLimit();
     for (bool quiet : {false, true}) {
-        ASSERT_TRUE(WriteBytes(files_.dataFile, before));
+        ASSERT_TRUE(WriteFileBytes(files_.dataFile, before));
         RecordingHost host;
         CompactDataFile(host, files_, quiet);
-        EXPECT_EQ(ReadBytes(files_.dataFile), before) << "quiet " << quiet;
-        EXPECT_EQ(ReadBytes(files_.dataSwap).size(), Limit()) << "the DataSwap was cut short";
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), before) << "quiet " << quiet;
+        EXPECT_EQ(ReadFileBytes(files_.dataSwap).size(), Limit()) << "the DataSwap was cut short";
         std::vector<RecordedMessage> expected;
         if (!quiet) {
             expected.push_back({kCannotWrite, MessageIcon::Warning});
@@ -98,14 +98,14 @@ TEST_F(WriteFailureTest, CompactionLeavesTheDataFileWhenTheDataSwapCannotBeWritt
 TEST_F(WriteFailureTest, TheLiteralAlgorithmWouldHaveLostTheRules) {
     // What the guard prevents: the cut DataSwap copied over the DataFile.
     const std::string before = RulesUnderTheLimit();
-    ASSERT_TRUE(WriteBytes(files_.dataFile, before));
+    ASSERT_TRUE(WriteFileBytes(files_.dataFile, before));
     std::vector<Rule> rulesBefore;
     ASSERT_TRUE(ReadPairedRules(files_.dataFile, &rulesBefore));
     RecordingHost host;
     LiteralCompactDataFile(host, files_, true);
     std::vector<Rule> rulesAfter;
     ASSERT_TRUE(ReadPairedRules(files_.dataFile, &rulesAfter));
-    EXPECT_EQ(ReadBytes(files_.dataFile).size(), Limit());
+    EXPECT_EQ(ReadFileBytes(files_.dataFile).size(), Limit());
     EXPECT_LT(rulesAfter.size(), rulesBefore.size());
 }
 
@@ -115,17 +115,17 @@ TEST_F(WriteFailureTest, TheProgramReportsBothFailuresInItsBoxes) {
     BoxAnswerer answerer;
     std::string before = "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n";
     before += std::string(Limit() - before.size() - 12, ' ') + "\r\n";
-    ASSERT_TRUE(WriteBytes(kDataFileName, before));
+    ASSERT_TRUE(WriteFileBytes(kDataFileName, before));
     char path[] = "C:\\Program Files\\Game\\game.exe";
     char className[] = "HIGH_PRIORITY_CLASS";
     AppendRule(nullptr, path, className);
-    EXPECT_EQ(ReadBytes(kDataFileName), before);
+    EXPECT_EQ(ReadFileBytes(kDataFileName), before);
 
     const std::string rules = RulesUnderTheLimit();
-    ASSERT_TRUE(WriteBytes(kDataFileName, rules));
+    ASSERT_TRUE(WriteFileBytes(kDataFileName, rules));
     CompressAndRepairDataFile(nullptr, false);
     CompressAndRepairDataFile(nullptr, true);
-    EXPECT_EQ(ReadBytes(kDataFileName), rules);
+    EXPECT_EQ(ReadFileBytes(kDataFileName), rules);
 
     ASSERT_EQ(answerer.Seen().size(), 2u);
     EXPECT_EQ(answerer.Seen()[0].text,

@@ -108,21 +108,6 @@ void TempVariables::Set(const char* name, const char* value) {
     _putenv(assignment.c_str());
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) {
-        return "<missing>";
-    }
-    std::string bytes;
-    char chunk[512];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        bytes.append(chunk, got);
-    }
-    fclose(file);
-    return bytes;
-}
-
 std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;

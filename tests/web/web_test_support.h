@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 // Replaces the shell opener for its lifetime and records every target, so
 // no browser starts while the tests run.
 class OpenRecorder {
@@ -61,8 +63,6 @@ private:
     Saved tmp_;
 };
 
-// Whole file in binary, or "<missing>".
-std::string ReadFileBytes(const std::string& path);
 // Names in a folder, "." and ".." left out, sorted.
 std::vector<std::string> FolderEntries(const std::string& folder);
 // The text of getenv(name), or "<unset>".
