@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/scratch_folder.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(BackupRotation, RotatesAsTheFilesStand) {
         {"empty DataFile", "", "B\r\n", nullptr, "", "", "B\r\n"},
     };
     for (const Case& c : cases) {
-        ScratchFolder folder;
+        CurrentScratchFolder folder;
         if (c.dataFile)
             WriteFileBytes(kDataFile, c.dataFile);
         if (c.old)
@@ -51,7 +52,7 @@ TEST(BackupRotation, RotatesAsTheFilesStand) {
 }
 
 TEST(BackupRotation, TwoShutdownsKeepTheDataFileOfOneShutdownEarlier) {
-    ScratchFolder folder;
+    CurrentScratchFolder folder;
     WriteFileBytes(kDataFile, "first\r\n");
     RotateDataFileBackups();
     WriteFileBytes(kDataFile, "second\r\n");

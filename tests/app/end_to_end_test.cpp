@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/scratch_folder.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 #ifndef DEVORA_PROGRAM_EXE
 #error "DEVORA_PROGRAM_EXE must name the program"
@@ -79,7 +80,7 @@ std::string ReportedPath(HANDLE process) {
 
 TEST(EndToEnd, EnforcesOnTheFirstTickAndRotatesTheBackupsOnExit) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs an X display; scripts/test.sh provides one";
-    ScratchFolder folder;
+    CurrentScratchFolder folder;
     const std::string early = folder.Path() + "\\early.exe";
     const std::string late = folder.Path() + "\\late.exe";
     ASSERT_TRUE(CopyFileA(DEVORA_SLEEPER_EXE, early.c_str(), FALSE));

@@ -5,7 +5,8 @@
 
 #include "app/app_state.h"
 #include "app/message_loop.h"
-#include "app/scratch_folder.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/tray_icon.h"
@@ -18,7 +19,7 @@ constexpr char kAcceptance[] =
     "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.7' have been accepted.";
 
 TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
-    ScratchFolder folder;
+    CurrentScratchFolder folder;
     WriteFileBytes("TermsAccepted.txt", kAcceptance);
     WriteFileBytes("Velloran_DEVORA.dta.txt", "C:\\NOWHERE\\X.EXE\r\nIDLE_PRIORITY_CLASS\r\n");
     WriteFileBytes("Velloran_DEVORA.dta.txt.old", "older\r\n");
@@ -61,7 +62,7 @@ TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
 }
 
 TEST(StartUpAndShutDown, DecliningTheDisclaimerEndsBeforeAnyWindow) {
-    ScratchFolder folder;
+    CurrentScratchFolder folder;
     BoxAnswerer answerer;
     answerer.Press(IDNO);
 

@@ -12,6 +12,7 @@
 
 #include "support/box_answerer.h"
 #include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 #include "links/shell_folder_discovery.h"
 
@@ -26,28 +27,6 @@ public:
 
 // Instance, icon and brush in gApp, as start-up leaves them.
 void SetUpProgramState();
-
-// A new empty folder under the temporary folder, removed with everything in
-// it (read-only files too) when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    // Creates `relative` (and its parents) inside; returns the full path.
-    std::string MakeFolder(const std::string& relative) const;
-    // A folder inside whose full path is exactly `length` characters long.
-    std::string MakeFolderOfLength(size_t length) const;
-
-private:
-    std::string path_;
-};
-
-void RemoveTree(const std::string& path);
-bool MakeFolders(const std::string& path);
 
 // Two scratch keys standing in for the shell's "Shell Folders" keys: one
 // under HKEY_CURRENT_USER, one under HKEY_LOCAL_MACHINE. Deleted on
@@ -88,7 +67,6 @@ public:
 };
 
 std::string ExecutablePathForTest();
-
 
 // What a shortcut holds, read through the shell by the test itself.
 struct LinkFields {

@@ -11,7 +11,7 @@ namespace {
 
 class AppendRuleTest : public ::testing::Test {
 protected:
-    ScratchFolder folder_{"append"};
+    NamedScratchFolder folder_{"append"};
     std::string dataFile_ = folder_.File("Velloran_DEVORA.dta.txt");
 
     AppendResult Append(std::string path, std::string className) {
@@ -80,7 +80,7 @@ TEST_F(AppendRuleTest, AFileThatCannotBeOpenedIsReported) {
     // A folder of the DataFile's name cannot be opened for appending.
     std::string folderName = folder_.File("Velloran_DEVORA.dta.txt");
     remove(folderName.c_str());
-    ScratchFolder unused{"unused"};
+    NamedScratchFolder unused{"unused"};
     ASSERT_TRUE(std::rename(unused.Path().c_str(), folderName.c_str()) == 0 ||
                 FileExists(folderName));
     EXPECT_EQ(Append("C:\\a.exe", "HIGH_PRIORITY_CLASS"), AppendResult::OpenFailed);

@@ -20,7 +20,7 @@ class BadInputTest : public ::testing::Test {
 protected:
     void SetUp() override { InitPriorityClassTable(); }
 
-    ScratchFolder folder_{"bad-input"};
+    NamedScratchFolder folder_{"bad-input"};
     CurrentFolder inFolder_{folder_.Path()};
     CompactionFiles files_{"Velloran_DEVORA.dta.txt", "Velloran_DataSwap.txt"};
 

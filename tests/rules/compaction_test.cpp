@@ -32,7 +32,7 @@ class CompactionTest : public ::testing::Test {
 protected:
     void SetUp() override { InitPriorityClassTable(); }
 
-    ScratchFolder folder_{"compaction"};
+    NamedScratchFolder folder_{"compaction"};
     // Bare names in the current folder, as the program uses them; the
     // messages name them so.
     CurrentFolder inFolder_{folder_.Path()};

@@ -13,7 +13,7 @@ namespace {
 
 class DataFileTest : public ::testing::Test {
 protected:
-    ScratchFolder folder_{"data-file"};
+    NamedScratchFolder folder_{"data-file"};
 
     std::string Put(const std::string& bytes) {
         std::string name = folder_.File("data.txt");

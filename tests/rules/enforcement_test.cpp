@@ -33,7 +33,7 @@ class EnforcementTest : public ::testing::Test {
 protected:
     void SetUp() override { InitPriorityClassTable(); }
 
-    ScratchFolder folder_{"enforcement"};
+    NamedScratchFolder folder_{"enforcement"};
     std::string dataFile_ = folder_.File("Velloran_DEVORA.dta.txt");
     FakeProcessAccess system_;
 
@@ -79,8 +79,8 @@ TEST_F(EnforcementTest, NullChangesNothingAndUnknownClassesGiveOneNotice) {
            {12, "C:\\c.exe", kNormal},
            {16, "C:\\d.exe", kAboveNormal}});
     WriteFileBytes(dataFile_,
-               "C:\\a.exe\nFAST\nC:\\b.exe\nslow\nC:\\c.exe\nNULL\nC:\\x.exe\nHIGH\n"
-               "C:\\d.exe\nFASTER\nC:\\d.exe\nIDLE_PRIORITY_CLASS\n");
+                   "C:\\a.exe\nFAST\nC:\\b.exe\nslow\nC:\\c.exe\nNULL\nC:\\x.exe\nHIGH\n"
+                   "C:\\d.exe\nFASTER\nC:\\d.exe\nIDLE_PRIORITY_CLASS\n");
     Pass();
     // One notice; the Rule after the bad ones still acts. The Rule for the
     // process that is not running is never validated.
@@ -151,8 +151,8 @@ TEST_F(EnforcementTest, AClassLineCanMatchALaterProcess) {
            {8, "HIGH_PRIORITY_CLASS", kNormal},
            {12, "C:\\b.exe", kNormal}});
     WriteFileBytes(dataFile_,
-               "C:\\a.exe\nHIGH_PRIORITY_CLASS\nIDLE_PRIORITY_CLASS\nC:\\b.exe\n"
-               "ABOVE_NORMAL_PRIORITY_CLASS\n");
+                   "C:\\a.exe\nHIGH_PRIORITY_CLASS\nIDLE_PRIORITY_CLASS\nC:\\b.exe\n"
+                   "ABOVE_NORMAL_PRIORITY_CLASS\n");
     Pass();
     EXPECT_EQ(system_.events,
               (std::vector<Event>{Set(4, kHigh), Set(8, kIdle), Set(12, kAboveNormal)}));

@@ -144,7 +144,7 @@ protected:
         return path;
     }
 
-    ScratchFolder folder_{"processes"};
+    NamedScratchFolder folder_{"processes"};
     CurrentFolder inFolder_{folder_.Path()};
     std::string sleeper_;
     std::string root_;
@@ -183,8 +183,8 @@ TEST_F(ProcessTest, RulesNamingTheProgramItselfDoNotLowerIt) {
     DWORD other = helpers_.Start(Place("B\\tool.exe"));
     SetClassOf(other, NORMAL_PRIORITY_CLASS);
     WriteFileBytes(kDataFileName, OwnPath() + "\r\nIDLE_PRIORITY_CLASS\r\n" + root_ +
-                                  "\\B\\tool.exe\r\nABOVE_NORMAL_PRIORITY_CLASS\r\n" + OwnPath() +
-                                  "\r\nBELOW_NORMAL_PRIORITY_CLASS\r\n");
+                                      "\\B\\tool.exe\r\nABOVE_NORMAL_PRIORITY_CLASS\r\n" +
+                                      OwnPath() + "\r\nBELOW_NORMAL_PRIORITY_CLASS\r\n");
     SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
     ApplyRequestedPriorities(owner_);
     // Under Wine the realtime class is granted; Windows without the privilege gives high.
@@ -200,10 +200,10 @@ TEST_F(ProcessTest, NullLeavesAloneAndUnknownClassesGiveOneNotice) {
     DWORD bad2 = helpers_.Start(Place("C\\bad2.exe"));
     DWORD after = helpers_.Start(Place("C\\after.exe"));
     SetClassOf(left, HIGH_PRIORITY_CLASS);
-    WriteFileBytes(kDataFileName, root_ + "\\C\\left.exe\nNULL\n" + root_ + "\\C\\bad1.exe\nFAST\n" +
-                                  root_ + "\\C\\bad2.exe\nslow\n" + root_ +
-                                  "\\C\\absent.exe\nWHATEVER\n" + root_ +
-                                  "\\C\\after.exe\nIDLE_PRIORITY_CLASS\n");
+    WriteFileBytes(kDataFileName, root_ + "\\C\\left.exe\nNULL\n" + root_ +
+                                      "\\C\\bad1.exe\nFAST\n" + root_ + "\\C\\bad2.exe\nslow\n" +
+                                      root_ + "\\C\\absent.exe\nWHATEVER\n" + root_ +
+                                      "\\C\\after.exe\nIDLE_PRIORITY_CLASS\n");
     answerer_.Press(IDOK);
     ApplyRequestedPriorities(owner_);
     ASSERT_EQ(answerer_.Seen().size(), 1u);

@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-ScratchFolder::ScratchFolder(const std::string& name) {
+NamedScratchFolder::NamedScratchFolder(const std::string& name) {
     static std::atomic<int> counter{0};
     path_ =
         "rules-scratch-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
@@ -29,7 +29,7 @@ ScratchFolder::ScratchFolder(const std::string& name) {
     fs::create_directories(path_, ignored);
 }
 
-ScratchFolder::~ScratchFolder() {
+NamedScratchFolder::~NamedScratchFolder() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
 }

@@ -15,13 +15,14 @@
 #include "rules/process_access.h"
 #include "support/file_bytes.h"
 
-// A fresh folder below the current one, removed with everything in it.
-class ScratchFolder {
+// A fresh folder below the current one, named after its user, removed with
+// everything in it. Portable: the native tests and the fuzzers use it too.
+class NamedScratchFolder {
 public:
-    explicit ScratchFolder(const std::string& name);
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    explicit NamedScratchFolder(const std::string& name);
+    ~NamedScratchFolder();
+    NamedScratchFolder(const NamedScratchFolder&) = delete;
+    NamedScratchFolder& operator=(const NamedScratchFolder&) = delete;
 
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
@@ -41,7 +42,6 @@ public:
 private:
     std::string previous_;
 };
-
 
 struct RecordedMessage {
     std::string text;

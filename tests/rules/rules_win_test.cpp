@@ -70,7 +70,7 @@ protected:
         answerer_.Clear();
     }
 
-    ScratchFolder folder_{"win32"};
+    NamedScratchFolder folder_{"win32"};
     CurrentFolder inFolder_{folder_.Path()};
     HWND owner_ = nullptr;
     BoxAnswerer answerer_;

@@ -52,7 +52,7 @@ protected:
         ASSERT_GT(Limit(), 4096u) << "run through CTest: it sets the file-size limit";
     }
 
-    ScratchFolder folder_{"write-failure"};
+    NamedScratchFolder folder_{"write-failure"};
     CurrentFolder inFolder_{folder_.Path()};
     CompactionFiles files_{"Velloran_DEVORA.dta.txt", "Velloran_DataSwap.txt"};
 };

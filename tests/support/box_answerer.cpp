@@ -29,10 +29,14 @@ BoxIcon MessageBoxIcon(HWND box) {
             continue;
         }
         HICON icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
-        if (icon == LoadIconA(nullptr, IDI_WARNING)) return BoxIcon::Warning;
-        if (icon == LoadIconA(nullptr, IDI_INFORMATION)) return BoxIcon::Information;
-        if (icon == LoadIconA(nullptr, IDI_QUESTION)) return BoxIcon::Question;
-        if (icon == LoadIconA(nullptr, IDI_ERROR)) return BoxIcon::Error;
+        if (icon == LoadIconA(nullptr, IDI_WARNING))
+            return BoxIcon::Warning;
+        if (icon == LoadIconA(nullptr, IDI_INFORMATION))
+            return BoxIcon::Information;
+        if (icon == LoadIconA(nullptr, IDI_QUESTION))
+            return BoxIcon::Question;
+        if (icon == LoadIconA(nullptr, IDI_ERROR))
+            return BoxIcon::Error;
         return BoxIcon::Other;
     }
     return BoxIcon::None;

@@ -37,7 +37,7 @@ void MainWindowTest::SetUp() {
     gApp.instance = GetModuleHandleA(nullptr);
     CreateSharedResources();
     gApp.priorityImageList = CreatePriorityImageList();
-    folder_ = std::make_unique<ScratchFolder>();
+    folder_ = std::make_unique<CurrentScratchFolder>();
     answerer_ = std::make_unique<BoxAnswerer>();
     mainActivationFilter_ =
         SetWindowsHookExA(WH_CBT, FilterMainActivation, nullptr, GetCurrentThreadId());

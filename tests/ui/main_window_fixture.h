@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/scratch_folder.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 #include "support/box_answerer.h"
 #include "ui/helper_process.h"
 
@@ -51,7 +52,7 @@ protected:
 
     static constexpr char kDataFile[] = "Velloran_DEVORA.dta.txt";
 
-    std::unique_ptr<ScratchFolder> folder_;
+    std::unique_ptr<CurrentScratchFolder> folder_;
     std::vector<std::unique_ptr<HelperProcess>> helpers_;
     std::unique_ptr<BoxAnswerer> answerer_;
     // Keeps the main window's own activations (it is a "#32770" too) away

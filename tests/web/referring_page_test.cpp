@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/file_bytes.h"
 #include "tests/web/expected_web.h"
 
 namespace {
@@ -24,21 +25,6 @@ std::string FormatPage(const std::string& address, size_t size = 4096) {
     EXPECT_TRUE(FormatReferringPage(kExpectedPageFileName, address.c_str(), &text[0], size))
         << address;
     return text.c_str();
-}
-
-std::string ReadBinary(const char* path) {
-    std::string bytes;
-    FILE* file = fopen(path, "rb");
-    if (!file) {
-        return "<missing>";
-    }
-    char chunk[512];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        bytes.append(chunk, got);
-    }
-    fclose(file);
-    return bytes;
 }
 
 TEST(ReferringPage, FileNameIsTheProductTitleAndItsSuffix) {
@@ -145,7 +131,7 @@ TEST(WriteTextFile, CreatesOrTruncatesAndWritesInTextMode) {
     remove(path);
     ASSERT_TRUE(WriteTextFile(path, "a much longer first text\nwith two lines"));
     ASSERT_TRUE(WriteTextFile(path, "short\nend"));
-    EXPECT_EQ(ReadBinary(path), std::string("short") + kTextLineEnd + "end");
+    EXPECT_EQ(ReadFileBytes(path), std::string("short") + kTextLineEnd + "end");
     remove(path);
 }
 

@@ -22,8 +22,8 @@ class ReferringPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gApp.instance = GetModuleHandleA(nullptr);
-        folderA_ = scratch_.Make("a");
-        folderB_ = scratch_.Make("b");
+        folderA_ = scratch_.MakeFolder("a");
+        folderB_ = scratch_.MakeFolder("b");
     }
 
     // TEMP and TMP unset, so each test names what it relies on.
@@ -97,13 +97,13 @@ TEST_F(ReferringPageTest, TempElseTmpWithLengthTestsOnBothElseTheAddressItself) 
     // A value, a backslash and the page name fill 259 characters at most.
     const size_t longest = 258 - kPageName.size();
     const std::string atLimit =
-        scratch_.Make(std::string(longest - scratch_.Path().size() - 1, 'l'));
+        scratch_.MakeFolder(std::string(longest - scratch_.Path().size() - 1, 'l'));
     const std::string tooLong =
-        scratch_.Make(std::string(longest + 1 - scratch_.Path().size() - 1, 't'));
+        scratch_.MakeFolder(std::string(longest + 1 - scratch_.Path().size() - 1, 't'));
     ASSERT_EQ(atLimit.size(), longest);
     ASSERT_EQ(tooLong.size(), longest + 1);
-    const std::string taken = scratch_.Make("taken");
-    scratch_.Make("taken\\" + kPageName);
+    const std::string taken = scratch_.MakeFolder("taken");
+    scratch_.MakeFolder("taken\\" + kPageName);
 
     auto resolve = [&](Value value) -> std::string {
         switch (value) {

@@ -15,27 +15,6 @@ void RecordOpen(const char* target) {
     gOpened.push_back(target ? target : "<null>");
 }
 
-void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") {
-                continue;
-            }
-            const std::string child = path + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(child);
-            } else {
-                DeleteFileA(child.c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(path.c_str());
-}
-
 }  // namespace
 
 OpenRecorder::OpenRecorder() {
@@ -54,35 +33,6 @@ const std::vector<std::string>& OpenRecorder::Opened() const {
 
 void OpenRecorder::Clear() {
     gOpened.clear();
-}
-
-ScratchFolder::ScratchFolder() {
-    static int serial = 0;
-    char name[64];
-    snprintf(name, sizeof(name), "web_scratch_%lu_%d", GetCurrentProcessId(), ++serial);
-    char full[MAX_PATH];
-    GetFullPathNameA(name, sizeof(full), full, nullptr);
-    path_ = full;
-    RemoveTree(path_);
-    CreateDirectoryA(path_.c_str(), nullptr);
-}
-
-ScratchFolder::~ScratchFolder() {
-    RemoveTree(path_);
-}
-
-std::string ScratchFolder::Make(const std::string& name) const {
-    std::string path = path_;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = name.find('\\', start);
-        path += "\\" + name.substr(start, end - start);
-        CreateDirectoryA(path.c_str(), nullptr);
-        if (end == std::string::npos) {
-            return path;
-        }
-        start = end + 1;
-    }
 }
 
 TempVariables::TempVariables() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 // Replaces the shell opener for its lifetime and records every target, so
 // no browser starts while the tests run.
@@ -21,23 +22,6 @@ public:
 
     const std::vector<std::string>& Opened() const;
     void Clear();
-};
-
-// A fresh folder under the working folder, removed with its contents.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    // Absolute path, no trailing backslash.
-    const std::string& Path() const { return path_; }
-    // Creates `name` (which may hold backslashes) inside; returns its path.
-    std::string Make(const std::string& name) const;
-
-private:
-    std::string path_;
 };
 
 // Saves TEMP and TMP and restores them at destruction.

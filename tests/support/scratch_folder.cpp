@@ -1,0 +1,93 @@
+#include "support/scratch_folder.h"
+
+#include <cstdio>
+
+namespace {
+
+int gScratchCounter = 0;
+
+
+}  // namespace
+
+bool MakeFolders(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+    size_t slash = path.find_last_of('\\');
+    if (slash != std::string::npos && slash > 2) {
+        MakeFolders(path.substr(0, slash));
+    }
+    return CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+}
+
+void RemoveTree(const std::string& path) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const std::string child = path + "\\" + name;
+            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                DeleteFileA(child.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+ScratchFolder::ScratchFolder() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof(temp), temp);
+    char name[MAX_PATH];
+    snprintf(name, sizeof(name), "%sdevora_test_%lu_%d", temp, GetCurrentProcessId(),
+             ++gScratchCounter);
+    path_ = name;
+    RemoveTree(path_);
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+    RemoveTree(path_);
+}
+
+std::string ScratchFolder::MakeFolder(const std::string& relative) const {
+    std::string full = path_ + "\\" + relative;
+    MakeFolders(full);
+    return full;
+}
+
+std::string ScratchFolder::MakeFolderOfLength(size_t length) const {
+    // Steps of at most 40 characters keep every part of the path short.
+    std::string full = path_;
+    while (full.size() < length) {
+        size_t left = length - full.size() - 1;
+        size_t step = left > 40 ? 40 : left;
+        if (left - step == 1) {
+            --step;  // a last part needs a backslash and a letter
+        }
+        full += "\\" + std::string(step, 'd');
+        CreateDirectoryA(full.c_str(), nullptr);
+    }
+    return full;
+}
+
+CurrentScratchFolder::CurrentScratchFolder() {
+    GetCurrentDirectoryA(sizeof(previous_), previous_);
+    SetCurrentDirectoryA(Path().c_str());
+}
+
+CurrentScratchFolder::~CurrentScratchFolder() {
+    // A folder cannot be removed while it is current.
+    SetCurrentDirectoryA(previous_);
+}
