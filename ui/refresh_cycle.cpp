@@ -25,6 +25,17 @@ bool QuietCompactionDue(unsigned* cyclesSinceCompaction, int draw) {
     return true;
 }
 
+void CompactDataFileQuietly(HWND mainWindow, bool restartTimer) {
+    // The enforcement pass's boxes ran nested loops in which a command may
+    // have started the timer again; the corrected notice must not let a tick
+    // start a second cycle inside this one.
+    KillTimer(mainWindow, kRefreshTimerId);
+    CompressAndRepairDataFile(mainWindow, true);
+    if (restartTimer) {
+        RestartRefreshTimerOrQuit(mainWindow);
+    }
+}
+
 void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer) {
     HCURSOR previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     // Enforcement and compaction may show modal boxes, whose loops would
@@ -37,10 +48,7 @@ void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer) {
 
     srand(static_cast<unsigned>(time(nullptr)));
     if (QuietCompactionDue(&gApp.cyclesSinceCompaction, rand())) {
-        CompressAndRepairDataFile(mainWindow, true);
-        if (restartTimer) {
-            RestartRefreshTimerOrQuit(mainWindow);
-        }
+        CompactDataFileQuietly(mainWindow, restartTimer);
     }
     gApp.refreshCountdown = kRefreshCountdownStart;
     SetCursor(previousCursor);

@@ -19,6 +19,10 @@ void RestartRefreshTimerOrQuit(HWND mainWindow);
 // stopped before anything can show a box.
 void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer);
 
+// The quiet compaction of a cycle: runs with the timer stopped and restarts it
+// afterwards only when asked.
+void CompactDataFileQuietly(HWND mainWindow, bool restartTimer);
+
 // A WM_TIMER tick: the countdown falls while the main window is hidden, and a
 // cycle runs once it drops below zero.
 void OnRefreshTimerTick(HWND mainWindow);

@@ -111,6 +111,42 @@ TEST(QuietCompactionDue, OnlyFromTheEleventhCycleOnAndOnlyForADrawDivisibleByTen
     }
 }
 
+TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnlyWhenAsked) {
+    // The boxes of a cycle's enforcement pass run nested loops in which a
+    // command may have started the timer again; the compaction that follows
+    // must still run without ticks (its corrected notice is a nested loop
+    // too), and leave the timer as the cycle asks.
+    const std::string dataFile =
+        "c:\\nowhere\\a.exe\r\nIDLE_PRIORITY_CLASS\r\n"
+        "c:\\nowhere\\b.exe\r\nFAST\r\n"
+        "C:\\NOWHERE\\A.EXE\r\nHIGH_PRIORITY_CLASS\r\n";
+    CreateMainWindow();
+    struct Case {
+        const char* name;
+        bool restartTimer;
+    };
+    const Case cases[] = {{"without timer restart", false}, {"with timer restart", true}};
+    for (const Case& c : cases) {
+        answerer_->Clear();
+        WriteDataFile(dataFile);
+        ASSERT_NE(SetTimer(main_, kRefreshTimerId, kRefreshTimerPeriodMs, nullptr), 0u) << c.name;
+        bool tickingDuringNotice = true;
+        answerer_->Act([&](HWND box) {
+            tickingDuringNotice = TimerWasRunning();
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+
+        CompactDataFileQuietly(main_, c.restartTimer);
+
+        EXPECT_EQ(DataFile(), "C:\\NOWHERE\\A.EXE\r\nHIGH_PRIORITY_CLASS\r\n")
+            << c.name << ": the compaction ran";
+        ASSERT_EQ(answerer_->Seen().size(), 1u) << c.name << ": the corrected notice";
+        EXPECT_EQ(answerer_->Seen()[0].owner, main_) << c.name;
+        EXPECT_FALSE(tickingDuringNotice) << c.name;
+        EXPECT_EQ(TimerWasRunning(), c.restartTimer) << c.name;
+    }
+}
+
 TEST_F(RefreshTimerTest, RefreshCommandEnforcesAndRestartsTheTimer) {
     HelperProcess& helper = StartHelper("refresh.exe");
     CreateMainWindow();
