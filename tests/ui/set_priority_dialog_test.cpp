@@ -168,6 +168,53 @@ TEST_F(SetPriorityFixture, OkAppendsTheCanonicalNameOfTheChoice) {
     EXPECT_EQ(answerer_->Seen().size(), 4u) << "no message on the way";
 }
 
+TEST_F(SetPriorityFixture, OkTakesDisplayOrCanonicalNamesTrimmedAndRefusesOthers) {
+    HelperProcess& helper = PrepareSelectedHelper(NORMAL_PRIORITY_CLASS);
+    const INT_PTR result = Open(
+        [](HWND dialog) {
+            HWND choice = GetDlgItem(dialog, IDC_PRIORITY_CHOICE);
+            const char* const extra[] = {"XYZ_PRIORITY_CLASS", " \tHIGH_PRIORITY_CLASS \t"};
+            for (const char* text : extra) {
+                SendMessageA(choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+            }
+            Choose(dialog, "XYZ_PRIORITY_CLASS");
+            Press(dialog, IDOK);
+            // The warning is answered in here; the dialog stays open.
+            PumpFor(50);
+            EXPECT_TRUE(IsWindow(dialog));
+            Choose(dialog, " \tHIGH_PRIORITY_CLASS \t");
+            Press(dialog, IDOK);
+        },
+        {IDOK});
+    EXPECT_EQ(result, 1);
+    const auto& seen = answerer_->Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, "ERROR: Unknown Priority Class.");
+    EXPECT_EQ(seen[1].icon, BoxIcon::Warning);
+    EXPECT_EQ(seen[1].caption, "Velloran_DEVORA v1.0.2.7");
+    EXPECT_EQ(seen[1].owner, seen[0].window) << "owned by the dialog";
+    EXPECT_EQ(Upper(DataFile()), Upper(helper.ReportedPath()) + "\r\nHIGH_PRIORITY_CLASS\r\n");
+}
+
+TEST_F(SetPriorityFixture, AFailedAppendStillEndsWithOneAndTheCommandRefreshes) {
+    PrepareSelectedHelper(NORMAL_PRIORITY_CLASS);
+    // A folder where the DataFile should be: it cannot be opened for appending.
+    ASSERT_TRUE(CreateDirectoryA(kDataFile, nullptr));
+    answerer_->Act([](HWND dialog) { Press(dialog, IDOK); });
+    answerer_->Press(IDOK);
+
+    SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_SET_PRIORITY, 0), 0);
+
+    const auto& seen = answerer_->Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.");
+    EXPECT_EQ(seen[1].icon, BoxIcon::Warning);
+    EXPECT_EQ(seen[1].owner, seen[0].window) << "owned by the dialog";
+    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u) << "the refresh cycle still ran";
+    EXPECT_TRUE(TimerWasRunning());
+    EXPECT_TRUE(RemoveDirectoryA(kDataFile));
+}
+
 TEST_F(SetPriorityFixture, TheCommandRefreshesAfterOkSoTheRuleTakesEffect) {
     HelperProcess& helper = PrepareSelectedHelper(NORMAL_PRIORITY_CLASS);
     answerer_->Act([](HWND dialog) {
