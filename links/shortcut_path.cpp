@@ -7,7 +7,13 @@
 
 void AppendBackslash(char* path, size_t pathSize) {
     const size_t length = strlen(path);
-    if (length == 0 || path[length - 1] == '\\' || length + 1 >= pathSize) {
+    if (length == 0 || length + 1 >= pathSize) {
+        return;
+    }
+    // Looked at as a character, not a byte: in a double-byte code page the
+    // second byte of a character may be 0x5C ("\x95\x5C" in Japanese), and a
+    // folder ending in one still needs its backslash.
+    if (*CharPrevA(path, path + length) == '\\') {
         return;
     }
     path[length] = '\\';
