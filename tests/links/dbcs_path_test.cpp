@@ -59,6 +59,25 @@ TEST_F(DbcsPathTest, ShortcutPathKeepsTheFolderWhoseNameEndsInTrailByte0x5C) {
     }
 }
 
+TEST_F(DbcsPathTest, WorkingDirectoryEndsAtTheLastRealBackslash) {
+    struct Case {
+        std::string executable;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"C:\\x\\" + kTable + ".exe", "C:\\x"},
+        {"C:\\" + kTable + "\\a.exe", "C:\\" + kTable},
+        {"C:\\" + kTable + ".exe", "C:\\"},
+        {"C:\\" + kTable + "\\" + kTable + ".exe", "C:\\" + kTable},
+        {kTable + ".exe", ""},
+    };
+    for (const Case& c : cases) {
+        char folder[kShortcutPathSize] = "not touched";
+        WorkingDirectoryOf(c.executable.c_str(), folder, sizeof(folder));
+        EXPECT_EQ(std::string(folder), c.folder) << "executable '" << c.executable << "'";
+    }
+}
+
 // Created, seen and deleted inside the folder itself, never beside it in its
 // parent under a name that starts with the folder's last character.
 TEST_F(DbcsPathTest, ShortcutIsCreatedCheckedAndDeletedInsideTheFolder) {
