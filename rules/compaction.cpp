@@ -9,6 +9,7 @@
 
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
+#include "rules/text_file.h"
 
 namespace {
 
@@ -131,6 +132,16 @@ bool WriteAndClose(FILE* file, const std::string& content) {
 void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet) {
     FILE* dataFile = OpenTextFile(files.dataFile, "rt");
     if (!dataFile) {
+        if (!quiet) {
+            ShowFileError(host, files.dataFile, "reading");
+        }
+        return;
+    }
+    // Text behind a Ctrl-Z is hidden from every reader; rewriting the file
+    // from what the reader saw would delete it without a word. Such a file
+    // is treated as unreadable and left for the user to mend.
+    if (HasTextAfterEndOfFileMark(files.dataFile)) {
+        fclose(dataFile);
         if (!quiet) {
             ShowFileError(host, files.dataFile, "reading");
         }

@@ -57,6 +57,29 @@ int LastByteOf(const char* name) {
     return last == EOF ? -1 : last;
 }
 
+bool HasTextAfterEndOfFileMark(const char* name) {
+    FILE* file = fopen(name, "rb");
+    if (!file) {
+        return false;
+    }
+    bool markSeen = false;
+    bool textAfter = false;
+    char buffer[65536];
+    size_t got;
+    while (!textAfter && (got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        for (size_t i = 0; i < got && !textAfter; ++i) {
+            const int c = static_cast<unsigned char>(buffer[i]);
+            if (!markSeen) {
+                markSeen = c == kEndOfFileMark;
+            } else if (c != kEndOfFileMark && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                textAfter = true;
+            }
+        }
+    }
+    fclose(file);
+    return textAfter;
+}
+
 namespace {
 
 // The Windows C runtime removes one Ctrl-Z at the end of a file opened with

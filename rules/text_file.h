@@ -15,3 +15,7 @@ bool TruncateFileTo(const char* name, int64_t length);
 
 // The file's last byte, or -1 when it is empty or cannot be read.
 int LastByteOf(const char* name);
+
+// True when the file holds anything but blanks, tabs, line ends and further
+// marks after its first Ctrl-Z: text that text mode never hands to a reader.
+bool HasTextAfterEndOfFileMark(const char* name);

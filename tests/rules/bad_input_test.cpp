@@ -48,6 +48,13 @@ protected:
         RecordingHost fastHost;
         CompactDataFile(fastHost, files_, false);
         std::string fastResult = ReadFileBytes(files_.dataFile);
+        if (TextAfterEndOfFileMark(content)) {
+            // Left alone rather than cut at the mark.
+            EXPECT_EQ(fastResult, content) << name;
+            ASSERT_EQ(fastHost.messages.size(), 1u) << name;
+            EXPECT_NE(fastHost.messages[0].text.find("for reading."), std::string::npos) << name;
+            return;
+        }
         WriteFileBytes(files_.dataFile, content);
         RecordingHost literalHost;
         LiteralCompactDataFile(literalHost, files_, false);

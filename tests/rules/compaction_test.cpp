@@ -125,10 +125,39 @@ TEST_F(CompactionTest, ADataFileThatCannotBeReadIsLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_directory(files_.dataFile));
 }
 
+TEST_F(CompactionTest, TextHiddenBehindAnEndOfFileMarkIsNeverDeleted) {
+    // Text mode stops at a Ctrl-Z; rewriting from what was read would delete
+    // the Rules behind it.
+    const std::string hidden =
+        "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n\x1a"
+        "C:\\B.EXE\r\nHIGH_PRIORITY_CLASS\r\n";
+    Compact(hidden, false);
+    EXPECT_EQ(host_.messages, Messages{kCannotRead});
+    EXPECT_EQ(ReadFileBytes(files_.dataFile), hidden);
+    Compact(hidden, true);
+    EXPECT_EQ(host_.messages, Messages{});
+    EXPECT_EQ(ReadFileBytes(files_.dataFile), hidden);
+
+    // A mark with nothing but line ends behind it hides nothing.
+    const struct {
+        const char* name;
+        std::string content;
+    } harmless[] = {
+        {"mark at the end", "c:\\a.exe\r\nidle_priority_class\r\n\x1a"},
+        {"mark, line end", "c:\\a.exe\r\nidle_priority_class\r\n\x1a\r\n \t\x1a"},
+    };
+    for (const auto& c : harmless) {
+        Compact(c.content, false);
+        EXPECT_EQ(host_.messages, Messages{kDone}) << c.name;
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n") << c.name;
+    }
+}
+
 TEST_F(CompactionTest, OnePassCompactionMatchesTheLiteralAlgorithm) {
     // Both run on the same names in turn: the messages name the files.
     int nonEmpty = 0;
     int corrected = 0;
+    int hidden = 0;
     for (uint32_t seed = 1; seed <= 400; ++seed) {
         RulesGenerator generator(seed);
         int rules = std::uniform_int_distribution<int>(0, 30)(generator.Random());
@@ -136,8 +165,15 @@ TEST_F(CompactionTest, OnePassCompactionMatchesTheLiteralAlgorithm) {
         bool quiet = seed % 2 == 0;
 
         WriteFileBytes(files_.dataFile, content);
+        remove(files_.dataSwap);
         RecordingHost fast;
         CompactDataFile(fast, files_, quiet);
+        if (TextAfterEndOfFileMark(content)) {
+            ASSERT_EQ(ReadFileBytes(files_.dataFile), content) << "seed " << seed;
+            ASSERT_EQ(fast.messages, quiet ? Messages{} : Messages{kCannotRead}) << "seed " << seed;
+            ++hidden;
+            continue;
+        }
         std::string fastSwap = ReadFileBytes(files_.dataSwap);
         ASSERT_EQ(ReadFileBytes(files_.dataFile), fastSwap) << "seed " << seed;
 
@@ -154,6 +190,7 @@ TEST_F(CompactionTest, OnePassCompactionMatchesTheLiteralAlgorithm) {
     }
     EXPECT_GT(nonEmpty, 300);
     EXPECT_GT(corrected, 100);
+    EXPECT_GT(hidden, 0);
 }
 
 }  // namespace

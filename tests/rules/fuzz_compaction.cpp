@@ -31,8 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFileBytes(dataFile, content);
     RecordingHost fast;
     CompactDataFile(fast, files, quiet);
-    const std::string fastSwap = ReadFileBytes(dataSwap);
     const std::string fastData = ReadFileBytes(dataFile);
+    if (TextAfterEndOfFileMark(content)) {
+        // Text behind a Ctrl-Z: the DataFile is left exactly as it was.
+        if (fastData != content) {
+            FuzzMismatch("a DataFile with text behind its end-of-file mark was changed");
+        }
+        return 0;
+    }
+    const std::string fastSwap = ReadFileBytes(dataSwap);
     if (fastSwap != fastData) {
         FuzzMismatch("DataFile differs from the DataSwap after the copy");
     }

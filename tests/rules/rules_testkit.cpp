@@ -44,6 +44,12 @@ CurrentFolder::~CurrentFolder() {
     fs::current_path(previous_, ignored);
 }
 
+bool TextAfterEndOfFileMark(const std::string& content) {
+    const size_t mark = content.find('\x1A');
+    return mark != std::string::npos &&
+           content.find_first_not_of(std::string(" \t\r\n\x1A"), mark) != std::string::npos;
+}
+
 std::ostream& operator<<(std::ostream& out, const RecordedMessage& message) {
     return out << (message.icon == MessageIcon::Warning ? "[warning] " : "[information] ")
                << message.text;

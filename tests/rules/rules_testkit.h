@@ -111,6 +111,11 @@ private:
     FakeProcess* Find(ProcessHandle handle);
 };
 
+// True when `content` holds text behind a Ctrl-Z, which text mode hides
+// from every reader: compaction then leaves the DataFile alone instead of
+// following the literal algorithm.
+bool TextAfterEndOfFileMark(const std::string& content);
+
 // Literal transcriptions of the algorithms: one path query per process and
 // line, one reread of the DataFile and of the DataSwap per Rule.
 void LiteralApplyRequestedPriorities(ProcessAccess& system, const char* dataFileName);
