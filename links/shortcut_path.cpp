@@ -7,7 +7,13 @@
 
 void AppendBackslash(char* path, size_t pathSize) {
     const size_t length = strlen(path);
-    if (length == 0 || path[length - 1] == '\\' || length + 1 >= pathSize) {
+    if (length == 0 || length + 1 >= pathSize) {
+        return;
+    }
+    // Looked at as a character, not a byte: in a double-byte code page the
+    // second byte of a character may be 0x5C ("\x95\x5C" in Japanese), and a
+    // folder ending in one still needs its backslash.
+    if (*CharPrevA(path, path + length) == '\\') {
         return;
     }
     path[length] = '\\';
@@ -29,11 +35,13 @@ void GetExecutablePath(char* path, size_t pathSize) {
 }
 
 void WorkingDirectoryOf(const char* executablePath, char* folder, size_t folderSize) {
+    // Walked character by character from the second one: in a double-byte
+    // code page the second byte of a character may be 0x5C, and it separates
+    // nothing.
     size_t cut = 0;
-    for (size_t i = strlen(executablePath); i > 1; --i) {
-        if (executablePath[i - 1] == '\\') {
-            cut = i - 1;
-            break;
+    for (const char* at = CharNextA(executablePath); *at; at = CharNextA(at)) {
+        if (*at == '\\') {
+            cut = static_cast<size_t>(at - executablePath);
         }
     }
     if (cut == 2 && executablePath[1] == ':') {

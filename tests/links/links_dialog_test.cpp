@@ -154,6 +154,16 @@ TEST_F(LinksDialogTest, OpensWithTitleVersionAndEveryBoxDisabledWithoutFolders) 
     }
     EXPECT_EQ(SendMessageA(dialog_, WM_CTLCOLORDLG, 0, 0),
               reinterpret_cast<LRESULT>(gApp.dialogBrush));
+    // Labels and check boxes are drawn on the grey, without a box of their own.
+    HDC dc = GetDC(dialog_);
+    SetBkColor(dc, RGB(1, 2, 3));
+    SetBkMode(dc, OPAQUE);
+    EXPECT_EQ(SendMessageA(dialog_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                           reinterpret_cast<LPARAM>(GetDlgItem(dialog_, kRows[0].box))),
+              reinterpret_cast<LRESULT>(gApp.dialogBrush));
+    EXPECT_EQ(GetBkColor(dc), RGB(192, 192, 192));
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    ReleaseDC(dialog_, dc);
 
     int bootupLabels = 0;
     bool icon = false;
