@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++-mingw-w64-x86-64 wine wine64 cmake make googletest
     clang libclang-rt-14-dev
-    xvfb xdotool imagemagick x11-utils
+    xvfb xdotool imagemagick x11-utils locales
 )
 missing=()
 for p in "${packages[@]}"; do
