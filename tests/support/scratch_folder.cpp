@@ -6,7 +6,6 @@ namespace {
 
 int gScratchCounter = 0;
 
-
 }  // namespace
 
 bool MakeFolders(const std::string& path) {
