@@ -36,6 +36,16 @@ void OnTrayNotify(HWND dialog, WPARAM iconId, LPARAM mouseMessage) {
     if (iconId != kTrayIconId) {
         return;
     }
+    // A dialog or box over the main window disables it. The icon then brings
+    // that popup forward: opening the tray menu would let the user start a
+    // second Links or Donate dialog inside the first, and closing the inner
+    // one would enable the main window under the outer one.
+    if (!IsWindowEnabled(dialog)) {
+        if (mouseMessage == WM_LBUTTONUP || mouseMessage == WM_RBUTTONUP) {
+            SetForegroundWindow(GetLastActivePopup(dialog));
+        }
+        return;
+    }
     switch (mouseMessage) {
         case WM_LBUTTONUP:
             SetForegroundWindow(dialog);

@@ -174,6 +174,32 @@ TEST_F(TrayNotifyTest, OnlyTheIconsIdentifierAndButtonReleasesAct) {
     EXPECT_EQ(gApp.cyclesSinceCompaction, 0u);
 }
 
+TEST_F(TrayNotifyTest, WhileADialogIsUpTheIconOpensNoMenuAndKeepsTheWindowHidden) {
+    CreateMainWindow();
+    int menusWhileUp = -1;
+    bool shownWhileUp = true;
+    bool enabledWhileUp = true;
+    answerer_->Act([&](HWND links) {
+        enabledWhileUp = IsWindowEnabled(main_) != FALSE;
+        OpenAndReadMenu([&] { SendMessageA(main_, WM_TRAYNOTIFY, kTrayIconId, WM_RBUTTONUP); });
+        menusWhileUp = gMenusSeen;
+        SendMessageA(main_, WM_TRAYNOTIFY, kTrayIconId, WM_LBUTTONUP);
+        shownWhileUp = IsWindowVisible(main_) != FALSE;
+        PostMessageA(links, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    // The tray menu's "Create && Delete Links" while the window is hidden.
+    SendMessageA(main_, WM_COMMAND, ID_LINKS, 0);
+    ASSERT_EQ(answerer_->Seen().size(), 1u);
+    EXPECT_FALSE(enabledWhileUp) << "the Links dialog is modal over the main window";
+    EXPECT_EQ(menusWhileUp, 0) << "no tray menu while the dialog is up";
+    EXPECT_FALSE(shownWhileUp) << "the disabled main window stays hidden";
+
+    // Once the dialog is gone the icon works as before.
+    EXPECT_TRUE(IsWindowEnabled(main_));
+    OpenAndReadMenu([&] { SendMessageA(main_, WM_TRAYNOTIFY, kTrayIconId, WM_RBUTTONUP); });
+    EXPECT_EQ(gMenusSeen, 1);
+}
+
 TEST_F(TrayNotifyTest, RightClickInTheListShowsTheListMenu) {
     CreateMainWindow();
     ShowWindow(main_, SW_SHOWNORMAL);
