@@ -12,71 +12,10 @@
 
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
-#include "rules/text_helpers.h"
+#include "rules/process_snapshot.h"
+#include "base/text_helpers.h"
 
 namespace {
-
-constexpr uint32_t kMaxProcessIds = kProcessIdBufferBytes / sizeof(uint32_t);
-
-// The processes of one pass: ids in enumeration order and one handle each,
-// opened together and all closed when the pass ends, whichever way it ends.
-class ProcessSnapshot {
-public:
-    explicit ProcessSnapshot(ProcessAccess& system) : system_(system) {}
-    ~ProcessSnapshot() {
-        for (uint32_t i = 0; i < count_; ++i) {
-            if (handles_[i]) {
-                system_.CloseHandle(handles_[i]);
-            }
-        }
-    }
-    ProcessSnapshot(const ProcessSnapshot&) = delete;
-    ProcessSnapshot& operator=(const ProcessSnapshot&) = delete;
-
-    // False when enumeration fails or finds nothing.
-    bool Enumerate() {
-        uint32_t bytes = 0;
-        if (!system_.EnumProcesses(ids_, kProcessIdBufferBytes, &bytes)) {
-            return false;
-        }
-        idCount_ = std::min<uint32_t>(bytes / sizeof(uint32_t), kMaxProcessIds);
-        return idCount_ > 0;
-    }
-
-    // False when the handle array cannot be had.
-    bool OpenAll() {
-        handles_.reset(new (std::nothrow) ProcessHandle[idCount_]);
-        if (!handles_) {
-            return false;
-        }
-        count_ = idCount_;
-        for (uint32_t i = 0; i < count_; ++i) {
-            handles_[i] = system_.OpenProcess(kProcessAllAccess, false, ids_[i]);
-        }
-        return true;
-    }
-
-    uint32_t Count() const { return count_; }
-    ProcessHandle Handle(uint32_t i) const { return handles_[i]; }
-
-    // The executable path, upper-cased but not trimmed; false when unreadable.
-    bool ReadPath(uint32_t i, char* path) {
-        path[0] = '\0';
-        if (system_.QueryModuleFileName(handles_[i], path, kProcessPathLength) == 0) {
-            return false;
-        }
-        path[kProcessPathLength - 1] = '\0';
-        ToUpperInPlace(path);
-        return true;
-    }
-
-private:
-    ProcessAccess& system_;
-    uint32_t ids_[kMaxProcessIds];
-    uint32_t idCount_ = 0;
-    std::unique_ptr<ProcessHandle[]> handles_;
-    uint32_t count_ = 0;
-};
 
 void ReadOwnPath(ProcessAccess& system, char* ownPath) {
     ownPath[0] = '\0';
@@ -147,7 +86,8 @@ private:
 // enumeration order; a match reads the next non-empty line into the current
 // line, and the processes after the match are compared with that line (so a
 // class line can itself match a later process), before the next path line.
-void ApplyRequestedPrioritiesThrough(ProcessAccess& system, const char* dataFileName) {
+void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
+                                     const char* dataFileName) {
     FILE* file = OpenTextFile(dataFileName, "rt");
     if (!file) {
         return;
@@ -186,7 +126,7 @@ void ApplyRequestedPrioritiesThrough(ProcessAccess& system, const char* dataFile
                             }
                         } else if (!row && !reported) {
                             reported = true;
-                            system.ShowCorruptNotice();
+                            host.ShowCorruptNotice();
                         }
                     }
                 }

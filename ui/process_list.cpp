@@ -1,28 +1,31 @@
 #include "ui/process_list.h"
 
 #include <commctrl.h>
-#include <psapi.h>
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
-#include "rules/text_helpers.h"
+#include "rules/process_snapshot.h"
+#include "rules/win32/win32_process_access.h"
+#include "base/text_helpers.h"
 
 namespace {
 
-// The access mask of the Windows 2000 and XP headers; newer headers define a
-// larger one that those systems refuse.
-constexpr DWORD kProcessAllAccess = 0x1F0FFF;
-constexpr DWORD kMaxProcessIds = 0x4000 / sizeof(DWORD);
 // Shown for a class value the priority table does not know (0 included, the
 // result of a failed query), with the icon of image index 3.
 constexpr char kUnknownClassText[] = "UNKNOWN";
 constexpr int kUnknownClassImage = 3;
+
+// Full-row selection on; check boxes and one-click activation, also under the
+// mask, stay off.
+constexpr DWORD kExtendedStyleMask =
+    LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_ONECLICKACTIVATE;
+constexpr DWORD kExtendedStyle = LVS_EX_FULLROWSELECT;
 
 enum Column { kFileNameColumn, kPathColumn, kActualColumn, kRequestedColumn, kColumnCount };
 
@@ -38,39 +41,8 @@ constexpr ColumnSpec kColumns[] = {
 };
 static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == kColumnCount, "one entry per column");
 
-struct RunningProcess {
-    std::string path;  // as the system reports it
-    DWORD classValue;
-};
-
 HWND ProcessList(HWND mainWindow) {
     return GetDlgItem(mainWindow, IDC_PROCESS_LIST);
-}
-
-// The processes whose executable path can be read, in enumeration order.
-// False when the enumeration fails or finds nothing.
-bool ReadRunningProcesses(std::vector<RunningProcess>* processes) {
-    DWORD ids[kMaxProcessIds];
-    DWORD bytes = 0;
-    if (!EnumProcesses(ids, sizeof(ids), &bytes) || bytes < sizeof(DWORD)) {
-        return false;
-    }
-    const DWORD count = bytes / sizeof(DWORD);
-    for (DWORD i = 0; i < count; ++i) {
-        HANDLE process = OpenProcess(kProcessAllAccess, FALSE, ids[i]);
-        if (!process) {
-            continue;
-        }
-        char path[kLineLength] = {};
-        DWORD length = GetModuleFileNameExA(process, nullptr, path, sizeof(path));
-        DWORD classValue = GetPriorityClass(process);
-        CloseHandle(process);
-        if (length == 0) {
-            continue;
-        }
-        processes->push_back({path, classValue});
-    }
-    return true;
 }
 
 // How a path is compared with a Rule's path: trimmed, ASCII capitals.
@@ -145,8 +117,7 @@ void SetupProcessListColumns(HWND mainWindow) {
     HWND list = ProcessList(mainWindow);
     SendMessageA(list, LVM_SETBKCOLOR, 0, kDialogGrey);
     SendMessageA(list, LVM_SETTEXTBKCOLOR, 0, kDialogGrey);
-    // Only full-row selection changes: the other bits lie outside the mask.
-    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0x20, 0x64);
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kExtendedStyleMask, kExtendedStyle);
     for (int i = 0; i < kColumnCount; ++i) {
         LVCOLUMNA column = {};
         column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM | LVCF_ORDER;
@@ -156,9 +127,9 @@ void SetupProcessListColumns(HWND mainWindow) {
         column.iOrder = i;
         SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
     }
-    if (gApp.priorityImageList) {
+    if (gShared.priorityImageList) {
         SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL,
-                     reinterpret_cast<LPARAM>(gApp.priorityImageList));
+                     reinterpret_cast<LPARAM>(gShared.priorityImageList));
     }
 }
 
@@ -167,7 +138,8 @@ void RefreshProcessList(HWND mainWindow) {
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
 
     std::vector<RunningProcess> processes;
-    if (!ReadRunningProcesses(&processes)) {
+    Win32ProcessAccess system;
+    if (!ReadRunningProcesses(system, &processes)) {
         return;
     }
     // The DataFile is read once per refresh, not once per row.

@@ -3,11 +3,25 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/app_state.h"
-#include "app/message_box.h"
-#include "rules/compress_repair.h"
-#include "rules/enforcement.h"
+#include "win/message_box.h"
+#include "rules/win32/compress_repair.h"
+#include "rules/win32/enforcement.h"
 #include "ui/process_list.h"
+#include "win/wait_cursor.h"
+
+namespace {
+
+RefreshCounters gCounters;
+
+}  // namespace
+
+RefreshCounters& RefreshCycleCounters() {
+    return gCounters;
+}
+
+void ResetRefreshCounters() {
+    gCounters = RefreshCounters{};
+}
 
 void RestartRefreshTimerOrQuit(HWND mainWindow) {
     if (!SetTimer(mainWindow, kRefreshTimerId, kRefreshTimerPeriodMs, nullptr)) {
@@ -37,7 +51,7 @@ void CompactDataFileQuietly(HWND mainWindow, bool restartTimer) {
 }
 
 void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer) {
-    HCURSOR previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    WaitCursor wait;
     // Enforcement and compaction may show modal boxes, whose loops would
     // deliver ticks: with the timer stopped no second cycle can start inside.
     KillTimer(mainWindow, kRefreshTimerId);
@@ -47,11 +61,10 @@ void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer) {
     RefreshProcessList(mainWindow);
 
     srand(static_cast<unsigned>(time(nullptr)));
-    if (QuietCompactionDue(&gApp.cyclesSinceCompaction, rand())) {
+    if (QuietCompactionDue(&gCounters.cyclesSinceCompaction, rand())) {
         CompactDataFileQuietly(mainWindow, restartTimer);
     }
-    gApp.refreshCountdown = kRefreshCountdownStart;
-    SetCursor(previousCursor);
+    gCounters.countdown = kRefreshCountdownStart;
     if (restartTimer) {
         RestartRefreshTimerOrQuit(mainWindow);
     }
@@ -61,10 +74,10 @@ void OnRefreshTimerTick(HWND mainWindow) {
     // A visible (or minimised) window means the user is looking at the list:
     // it must not change underneath them.
     if (!IsWindowVisible(mainWindow)) {
-        --gApp.refreshCountdown;
+        --gCounters.countdown;
     }
-    if (gApp.refreshCountdown < 0) {
+    if (gCounters.countdown < 0) {
         RefreshCycle(mainWindow, true, true);
-        gApp.refreshCountdown = kRefreshCountdownStart;
+        gCounters.countdown = kRefreshCountdownStart;
     }
 }

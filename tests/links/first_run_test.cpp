@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "app/first_run.h"
-#include "app/product.h"
+#include "base/product.h"
 #include "link_test_support.h"
 
 namespace {

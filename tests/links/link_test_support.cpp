@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/product.h"
+#include "win/shared_resources.h"
+#include "base/product.h"
 #include "res/resource.h"
 
 namespace {
@@ -17,13 +17,13 @@ int gScratchCounter = 0;
 }  // namespace
 
 void SetUpProgramState() {
-    gApp.instance = GetModuleHandleA(nullptr);
-    if (!gApp.applicationIcon) {
-        gApp.applicationIcon = static_cast<HICON>(LoadImageA(
-            gApp.instance, MAKEINTRESOURCEA(IDI_APPLICATION_ICON), IMAGE_ICON, 16, 16, 0));
+    gShared.instance = GetModuleHandleA(nullptr);
+    if (!gShared.applicationIcon) {
+        gShared.applicationIcon = static_cast<HICON>(LoadImageA(
+            gShared.instance, MAKEINTRESOURCEA(IDI_APPLICATION_ICON), IMAGE_ICON, 16, 16, 0));
     }
-    if (!gApp.dialogBrush) {
-        gApp.dialogBrush = CreateSolidBrush(kDialogGrey);
+    if (!gShared.dialogBrush) {
+        gShared.dialogBrush = CreateSolidBrush(kDialogGrey);
     }
 }
 

@@ -25,7 +25,7 @@ public:
     ComScope& operator=(const ComScope&) = delete;
 };
 
-// Instance, icon and brush in gApp, as start-up leaves them.
+// Instance, icon and brush in gShared, as start-up leaves them.
 void SetUpProgramState();
 
 // Two scratch keys standing in for the shell's "Shell Folders" keys: one

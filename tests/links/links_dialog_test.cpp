@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/product.h"
+#include "win/shared_resources.h"
+#include "base/product.h"
 #include "link_test_support.h"
 #include "links/links_dialog.h"
 #include "links/shell_folder_discovery.h"
@@ -83,9 +83,7 @@ protected:
     }
 
     HWND Open() {
-        dialog_ = CreateDialogParamA(gApp.instance, MAKEINTRESOURCEA(IDD_LINKS), nullptr,
-                                     LinksDialogProc, 0);
-        ShowWindow(dialog_, SW_SHOW);
+        dialog_ = CreateLinksDialog(nullptr);
         return dialog_;
     }
     // A fresh answerer that already knows the dialog: the dialog becomes
@@ -153,14 +151,14 @@ TEST_F(LinksDialogTest, OpensWithTitleVersionAndEveryBoxDisabledWithoutFolders) 
         EXPECT_FALSE(Checked(row));
     }
     EXPECT_EQ(SendMessageA(dialog_, WM_CTLCOLORDLG, 0, 0),
-              reinterpret_cast<LRESULT>(gApp.dialogBrush));
+              reinterpret_cast<LRESULT>(gShared.dialogBrush));
     // Labels and check boxes are drawn on the grey, without a box of their own.
     HDC dc = GetDC(dialog_);
     SetBkColor(dc, RGB(1, 2, 3));
     SetBkMode(dc, OPAQUE);
     EXPECT_EQ(SendMessageA(dialog_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                            reinterpret_cast<LPARAM>(GetDlgItem(dialog_, kRows[0].box))),
-              reinterpret_cast<LRESULT>(gApp.dialogBrush));
+              reinterpret_cast<LRESULT>(gShared.dialogBrush));
     EXPECT_EQ(GetBkColor(dc), RGB(192, 192, 192));
     EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
     ReleaseDC(dialog_, dc);
@@ -192,8 +190,7 @@ TEST_F(LinksDialogTest, CentredOverItsOwnerOnly) {
             GetWindowRect(dialog, &placed);
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);
         });
-        DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_LINKS), ownerWindow, LinksDialogProc,
-                        0);
+        ShowLinksDialog(ownerWindow);
         ASSERT_EQ(answerer.Seen().size(), 1u);
         EXPECT_EQ(answerer.Seen()[0].owner, ownerWindow);
         const LONG width = placed.right - placed.left;
@@ -519,8 +516,7 @@ TEST_F(LinksDialogTest, ClosingWithoutProcessChangesNoFile) {
             CheckDlgButton(dialog, kRows[2].box, BST_CHECKED);
             PostMessageA(dialog, way.message, way.wParam, 0);
         });
-        INT_PTR result = DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_LINKS), nullptr,
-                                         LinksDialogProc, 0);
+        INT_PTR result = ShowLinksDialog(nullptr);
         EXPECT_EQ(result, 0);
         ASSERT_EQ(answerer.Seen().size(), 1u);
         EXPECT_EQ(answerer.Seen()[0].caption, std::string(kProductTitle) + " - Links - OSTREVIN");
@@ -545,8 +541,7 @@ TEST_F(LinksDialogTest, ModalDialogProcessesAndEnds) {
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         PostMessageA(dialogWindow, WM_COMMAND, IDOK, 0);
     });
-    INT_PTR result =
-        DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_LINKS), nullptr, LinksDialogProc, 0);
+    INT_PTR result = ShowLinksDialog(nullptr);
     EXPECT_EQ(result, 0);
     ASSERT_EQ(answerer.Seen().size(), 3u);
     EXPECT_EQ(answerer.Seen()[1].text, "Process the specified links?");

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/product.h"
+#include "base/product.h"
 #include "link_test_support.h"
 #include "links/shortcut_operations.h"
 #include "links/shortcut_path.h"

@@ -30,8 +30,6 @@ using Messages = std::vector<RecordedMessage>;
 
 class CompactionTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitPriorityClassTable(); }
-
     NamedScratchFolder folder_{"compaction"};
     // Bare names in the current folder, as the program uses them; the
     // messages name them so.

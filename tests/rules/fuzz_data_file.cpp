@@ -14,8 +14,6 @@
 #include "rules_testkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (InitPriorityClassTable(), true);
-    (void)ready;
     static const std::string dataFile = FuzzFile("Velloran_DEVORA.dta.txt");
     WriteFileBytes(dataFile, std::string(reinterpret_cast<const char*>(data), size));
 
@@ -63,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     FakeProcessAccess fast = literal;
-    LiteralApplyRequestedPriorities(literal, dataFile.c_str());
-    ApplyRequestedPrioritiesThrough(fast, dataFile.c_str());
+    LiteralApplyRequestedPriorities(literal, literal, dataFile.c_str());
+    ApplyRequestedPrioritiesThrough(fast, fast, dataFile.c_str());
     if (!(fast.EventsOnOthers() == literal.EventsOnOthers())) {
         FuzzMismatch("enforcement events");
     }

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/product.h"
+#include "base/product.h"
 #include "rules/data_file.h"
-#include "rules/enforcement.h"
-#include "rules/module_folder.h"
+#include "rules/win32/enforcement.h"
 #include "rules/priority_table.h"
 #include "rules/process_access.h"
 #include "rules_testkit.h"
@@ -107,7 +106,6 @@ std::string OwnPath() {
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitPriorityClassTable();
         // Every process of the prefix with its class, to put back afterwards:
         // the emergency pass lowers them all.
         for (DWORD id : EnumerationOrder()) {
@@ -115,9 +113,7 @@ protected:
                 classesBefore_[id] = value;
             }
         }
-        char folder[kModuleFolderLength];
-        ModuleFolder(folder);
-        sleeper_ = std::string(folder) + "devora_sleeper.exe";
+        sleeper_ = DEVORA_SLEEPER_EXE;
         char current[MAX_PATH];  // the scratch folder, entered already
         GetCurrentDirectoryA(sizeof(current), current);
         root_ = current;

@@ -9,7 +9,7 @@
 
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
-#include "rules/text_helpers.h"
+#include "base/text_helpers.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -195,7 +195,8 @@ std::vector<FakeProcessAccess::Event> FakeProcessAccess::EventsOnOthers() const 
 
 // --- the literal algorithms ---
 
-void LiteralApplyRequestedPriorities(ProcessAccess& system, const char* dataFileName) {
+void LiteralApplyRequestedPriorities(ProcessAccess& system, EnforcementHost& host,
+                                     const char* dataFileName) {
     FILE* file = OpenTextFile(dataFileName, "rt");
     if (!file) {
         return;
@@ -245,7 +246,7 @@ void LiteralApplyRequestedPriorities(ProcessAccess& system, const char* dataFile
                 // NULL: no change requested
             } else if (!reported) {
                 reported = true;
-                system.ShowCorruptNotice();
+                host.ShowCorruptNotice();
             }
         }
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rules/compaction.h"
+#include "rules/enforcement_pass.h"
 #include "rules/process_access.h"
 #include "support/file_bytes.h"
 
@@ -71,9 +72,10 @@ struct FakeProcess {
     bool readable = true;
 };
 
-// A process table behind ProcessAccess. It records every class change and
-// notice in order, and counts path queries and open handles.
-class FakeProcessAccess : public ProcessAccess {
+// A process table behind ProcessAccess, which is also the enforcement pass's
+// host. It records every class change and notice in order, and counts path
+// queries and open handles.
+class FakeProcessAccess : public ProcessAccess, public EnforcementHost {
 public:
     struct Event {
         enum Kind { SetClass, Notice } kind;
@@ -118,7 +120,8 @@ bool TextAfterEndOfFileMark(const std::string& content);
 
 // Literal transcriptions of the algorithms: one path query per process and
 // line, one reread of the DataFile and of the DataSwap per Rule.
-void LiteralApplyRequestedPriorities(ProcessAccess& system, const char* dataFileName);
+void LiteralApplyRequestedPriorities(ProcessAccess& system, EnforcementHost& host,
+                                     const char* dataFileName);
 void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet);
 
 // Random DataFiles and process tables of the shapes users and editors make.

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "app/product.h"
-#include "rules/append_rule.h"
-#include "rules/compress_repair.h"
+#include "base/product.h"
+#include "rules/win32/append_rule.h"
+#include "rules/win32/compress_repair.h"
 #include "rules/data_file.h"
-#include "rules/enforcement.h"
-#include "rules/module_folder.h"
+#include "rules/win32/enforcement.h"
+#include "win/executable_path.h"
 #include "rules/priority_table.h"
 #include "rules_testkit.h"
 #include "support/box_answerer.h"
@@ -50,7 +50,6 @@ private:
 class RulesWin32Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitPriorityClassTable();
         owner_ = CreateWindowA("STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(owner_, nullptr);

@@ -16,9 +16,9 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "app/product.h"
-#include "rules/append_rule.h"
-#include "rules/compress_repair.h"
+#include "base/product.h"
+#include "rules/win32/append_rule.h"
+#include "rules/win32/compress_repair.h"
 #include "support/box_answerer.h"
 #endif
 
@@ -48,7 +48,6 @@ std::string RulesUnderTheLimit() {
 class WriteFailureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitPriorityClassTable();
         ASSERT_GT(Limit(), 4096u) << "run through CTest: it sets the file-size limit";
     }
 

@@ -2,7 +2,7 @@
 // Edit DataFile.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_commands.h"
 #include "ui/main_window_fixture.h"
@@ -56,7 +56,7 @@ TEST_F(EmergencyTest, AnyNoChangesNothing) {
         answerer_->Clear();
         helper.SetPriority(HIGH_PRIORITY_CLASS);
         RestartRefreshTimerOrQuit(main_);
-        gApp.refreshCountdown = 17;
+        RefreshCycleCounters().countdown = 17;
         for (int i = 0; i < noAt; ++i) {
             answerer_->Press(IDYES);
         }
@@ -74,8 +74,9 @@ TEST_F(EmergencyTest, AnyNoChangesNothing) {
         }
         EXPECT_EQ(helper.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS))
             << "No at question " << noAt + 1;
-        EXPECT_EQ(gApp.refreshCountdown, 17) << "No at question " << noAt + 1;
-        EXPECT_EQ(gApp.cyclesSinceCompaction, 0u) << "No at question " << noAt + 1;
+        EXPECT_EQ(RefreshCycleCounters().countdown, 17) << "No at question " << noAt + 1;
+        EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u)
+            << "No at question " << noAt + 1;
         EXPECT_TRUE(TimerWasRunning()) << "No at question " << noAt + 1;
     }
 }
@@ -119,8 +120,8 @@ TEST_F(EmergencyTest, ThreeYesLowerEverythingAndStopTheRulesUntilRefresh) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].actual, "** BELOW_NORMAL_PRIORITY_CLASS");
     EXPECT_EQ(rows[0].requested, "HIGH_PRIORITY_CLASS");
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u);
-    EXPECT_EQ(gApp.refreshCountdown, 60);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u);
+    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
     EXPECT_FALSE(TimerWasRunning()) << "automatic cycles stay stopped";
 
     // Refresh brings the Rules and the timer back.

@@ -1,10 +1,12 @@
 // The Set Priority dialog, from its real template, opened over the main
 // window for a real process.
+#include "ui/main_commands.h"
 #include "ui/set_priority_dialog.h"
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "ui/refresh_cycle.h"
+#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_window_fixture.h"
 #include "ui/process_list.h"
@@ -90,8 +92,7 @@ protected:
         for (int button : boxAnswers) {
             answerer_->Press(button);
         }
-        return DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_SET_PRIORITY), main_,
-                               SetPriorityDialogProc, 0);
+        return AskForRuleForSelectedRow(main_);
     }
 
     DialogView view_;
@@ -129,8 +130,8 @@ TEST_F(SetPriorityFixture, OpensWithThePathAndTheActualClassPreselected) {
     EXPECT_EQ(LOWORD(view_.pathSelection), 0);
     EXPECT_EQ(HIWORD(view_.pathSelection), helper.ReportedPath().size());
     EXPECT_TRUE(view_.pathReadOnly);
-    EXPECT_EQ(view_.staticBrush, gApp.dialogBrush);
-    EXPECT_EQ(view_.dialogBrush, gApp.dialogBrush);
+    EXPECT_EQ(view_.staticBrush, gShared.dialogBrush);
+    EXPECT_EQ(view_.dialogBrush, gShared.dialogBrush);
     EXPECT_EQ(view_.owner, main_);
     EXPECT_EQ(DataFile(), "<missing>") << "Cancel writes nothing";
     EXPECT_EQ(answerer_->Seen().size(), 1u);
@@ -210,7 +211,7 @@ TEST_F(SetPriorityFixture, AFailedAppendStillEndsWithOneAndTheCommandRefreshes) 
     EXPECT_EQ(seen[1].text, "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.");
     EXPECT_EQ(seen[1].icon, BoxIcon::Warning);
     EXPECT_EQ(seen[1].owner, seen[0].window) << "owned by the dialog";
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u) << "the refresh cycle still ran";
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "the refresh cycle still ran";
     EXPECT_TRUE(TimerWasRunning());
     EXPECT_TRUE(RemoveDirectoryA(kDataFile));
 }
@@ -230,7 +231,7 @@ TEST_F(SetPriorityFixture, TheCommandRefreshesAfterOkSoTheRuleTakesEffect) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].actual, "***** HIGH_PRIORITY_CLASS");
     EXPECT_EQ(rows[0].requested, "HIGH_PRIORITY_CLASS");
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u);
     EXPECT_TRUE(TimerWasRunning());
 }
 
@@ -258,7 +259,7 @@ TEST_F(SetPriorityFixture, CancelEscapeAndCloseWriteNothingAndDoNotRefresh) {
         });
         SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_SET_PRIORITY, 0), 0);
         EXPECT_EQ(DataFile(), "<missing>") << c.name;
-        EXPECT_EQ(gApp.cyclesSinceCompaction, 0u) << c.name;
+        EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u) << c.name;
         EXPECT_TRUE(IsWindowEnabled(main_)) << c.name << ": the dialog is gone";
     }
     EXPECT_EQ(answerer_->Seen().size(), 3u);
@@ -270,8 +271,7 @@ TEST_F(SetPriorityFixture, WithoutASelectedRowItSaysSoAndClosesByItself) {
     // The dialog shows itself, then the message box while it initialises.
     answerer_->Act([](HWND) {});
     answerer_->Press(IDOK);
-    const INT_PTR result = DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_SET_PRIORITY), main_,
-                                           SetPriorityDialogProc, 0);
+    const INT_PTR result = AskForRuleForSelectedRow(main_);
     EXPECT_EQ(result, 0);
     // The dialog came up, then its message box.
     const auto& seen = answerer_->Seen();
@@ -289,7 +289,7 @@ TEST_F(SetPriorityFixture, WithoutASelectedRowItSaysSoAndClosesByItself) {
     answerer_->Act([](HWND) {});
     answerer_->Press(IDOK);
     SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_SET_PRIORITY, 0), 0);
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 0u);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u);
     EXPECT_EQ(DataFile(), "<missing>");
 }
 

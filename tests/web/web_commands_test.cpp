@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/product.h"
+#include "win/shared_resources.h"
+#include "base/product.h"
 #include "support/box_answerer.h"
 #include "tests/web/expected_web.h"
 #include "tests/web/web_test_support.h"
@@ -21,7 +21,7 @@ const std::string kPageName = kExpectedPageFileName;
 class ReferringPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gApp.instance = GetModuleHandleA(nullptr);
+        gShared.instance = GetModuleHandleA(nullptr);
         folderA_ = scratch_.MakeFolder("a");
         folderB_ = scratch_.MakeFolder("b");
     }
@@ -189,7 +189,7 @@ TEST_F(ReferringPageTest, AddressTooLongForThePageIsOpenedItself) {
 // The two commands: their questions, and what Yes and No lead to.
 TEST_F(ReferringPageTest, CommandsAskFirstAndOpenOnlyOnYes) {
     HWND mainWindow = CreateWindowExA(0, "STATIC", "main", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
-                                      nullptr, nullptr, gApp.instance, nullptr);
+                                      nullptr, nullptr, gShared.instance, nullptr);
     ASSERT_TRUE(mainWindow);
     const std::string note =
         "\n\nPLEASE NOTE: This will generate a HTML page that can be checked for routed personal "
