@@ -20,6 +20,8 @@ constexpr char kCorrectedText[] =
 constexpr char kSwapFailedText[] =
     "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.";
 
+constexpr char kNoChangesText[] = "\n\nNO CHANGES HAVE BEEN MADE.";
+
 void ShowFileError(CompactionHost& host, const char* fileName, const char* access) {
     char text[600];
     snprintf(text, sizeof(text), "ERROR(S: Could not open datafile '%s' for %s.", fileName, access);
@@ -53,6 +55,8 @@ struct DataFileSummary {
     std::unordered_map<std::string, PathRecord> records;
     std::vector<const std::string*> firstPlaces;  // paths in order of their first valid Rule
     bool corrected = false;
+    size_t lines = 0;       // non-blank lines
+    size_t outerPairs = 0;  // Rules the outer reader paired, valid or not
 
     PathRecord& Record(const char* path) { return records[path]; }
 
@@ -64,6 +68,7 @@ struct DataFileSummary {
         size_t runIndex = 0;  // position of `previous` in its run of equal lines
         bool outerOver = false;
         for (size_t index = 0; reader.Next(current); ++index) {
+            ++lines;
             bool sameAsPrevious = havePrevious && strcmp(previous->text, current->text) == 0;
             if (havePrevious && runIndex % 2 == 0) {
                 // `previous` was paired by its own search: `current` is its class.
@@ -83,6 +88,7 @@ struct DataFileSummary {
     }
 
     void Outer(const char* path, const char* className) {
+        ++outerPairs;
         const PriorityClassEntry* row = FindClassByName(className);
         if (!row) {
             corrected = true;
@@ -129,6 +135,32 @@ bool WriteAndClose(FILE* file, const std::string& content) {
 
 }  // namespace
 
+void FormatRefusalText(CompactionRefusal refusal, const char* fileName, char* text, int size) {
+    const char* cause = "";
+    switch (refusal) {
+        case CompactionRefusal::None:
+            break;
+        case CompactionRefusal::TextAfterEndOfFileMark:
+            cause =
+                "holds text after an end-of-file mark (Ctrl-Z), which no reader sees. Remove the "
+                "mark, or move the text above it";
+            break;
+        case CompactionRefusal::NulBytes:
+            cause = "holds NUL bytes: it may have been saved as Unicode. Save it as ANSI text";
+            break;
+        case CompactionRefusal::LoneCarriageReturns:
+            cause =
+                "has lines ended by a carriage return alone, which no reader takes as a line "
+                "end. Save it with Windows line ends";
+            break;
+        case CompactionRefusal::NoRuleRead:
+            cause = "holds text, but not one Rule (a path line, then a class line) could be read";
+            break;
+    }
+    snprintf(text, static_cast<size_t>(size), "ERROR(S): The datafile '%s' %s.%s", fileName, cause,
+             kNoChangesText);
+}
+
 void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet) {
     FILE* dataFile = OpenTextFile(files.dataFile, "rt");
     if (!dataFile) {
@@ -137,39 +169,61 @@ void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool qu
         }
         return;
     }
-    // Text behind a Ctrl-Z is hidden from every reader; rewriting the file
-    // from what the reader saw would delete it without a word. Such a file
-    // is treated as unreadable and left for the user to mend.
-    if (HasTextAfterEndOfFileMark(files.dataFile)) {
-        fclose(dataFile);
+    auto refuse = [&](CompactionRefusal refusal) {
         if (!quiet) {
-            ShowFileError(host, files.dataFile, "reading");
+            char text[600];
+            FormatRefusalText(refusal, files.dataFile, text, sizeof(text));
+            host.ShowMessage(text, MessageIcon::Warning);
         }
-        return;
+    };
+    // Text mode hides whatever follows a Ctrl-Z, keeps a lone carriage return
+    // inside the line, and a NUL byte ends every string it is in: the reader
+    // would see fewer Rules than the file holds, and rewriting the file from
+    // what it saw would delete the rest without a word. Such a file is left
+    // for the user to mend.
+    const TextScan scan = ScanTextFile(files.dataFile);
+    CompactionRefusal refusal = CompactionRefusal::None;
+    if (scan.textAfterMark) {
+        refusal = CompactionRefusal::TextAfterEndOfFileMark;
+    } else if (scan.nulByte) {
+        refusal = CompactionRefusal::NulBytes;
+    } else if (scan.loneCarriageReturn) {
+        refusal = CompactionRefusal::LoneCarriageReturns;
     }
-    FILE* dataSwap = OpenTextFile(files.dataSwap, "w+t");
-    if (!dataSwap) {
-        if (!quiet) {
-            ShowFileError(host, files.dataSwap, "writing");
-        }
+    if (refusal != CompactionRefusal::None) {
         fclose(dataFile);
+        refuse(refusal);
         return;
     }
 
     DataFileSummary summary;
     LineReader reader(dataFile);
     summary.Read(reader);
-    bool readFailed = reader.Failed();
+    bool readFailed = reader.Failed() || !scan.readable;
     fclose(dataFile);
     if (readFailed) {
         // Half a DataFile must not replace the whole one.
-        fclose(dataSwap);
         if (!quiet) {
             ShowFileError(host, files.dataFile, "reading");
         }
         return;
     }
+    if (summary.lines > 0 && summary.outerPairs == 0) {
+        // Text, and not one Rule in it: whatever it is, emptying the file
+        // would not repair it.
+        refuse(CompactionRefusal::NoRuleRead);
+        return;
+    }
 
+    // Created only now: a refused or unreadable DataFile leaves the DataSwap
+    // of the last run, one more copy of the Rules, as it was.
+    FILE* dataSwap = OpenTextFile(files.dataSwap, "w+t");
+    if (!dataSwap) {
+        if (!quiet) {
+            ShowFileError(host, files.dataSwap, "writing");
+        }
+        return;
+    }
     // A DataSwap cut short by a full disk would replace the user's Rules: any
     // write or close error stops here, before the DataFile is touched.
     if (!WriteAndClose(dataSwap, summary.Compacted())) {
@@ -179,7 +233,7 @@ void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool qu
         return;
     }
 
-    if (!host.CopyOver(files.dataSwap, files.dataFile) && !quiet) {
+    if (!host.ReplaceWith(files.dataSwap, files.dataFile) && !quiet) {
         host.ShowMessage(kSwapFailedText, MessageIcon::Warning);
     }
     if (summary.corrected) {

@@ -44,6 +44,45 @@ bool TruncateFileTo(const char* name, int64_t length) {
 #endif
 }
 
+AppendOutcome AppendBytesDurably(const char* name, const std::string& bytes) {
+#ifdef _WIN32
+    // Binary mode: the runtime hands the bytes to one WriteFile as they are
+    // (text mode would translate them in pieces, one WriteFile each).
+    int fd = _open(name, _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        return AppendOutcome::OpenFailed;
+    }
+    const int64_t lengthBefore = _lseeki64(fd, 0, SEEK_END);
+    const bool written = lengthBefore >= 0 &&
+                         _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) ==
+                             static_cast<int>(bytes.size()) &&
+                         _commit(fd) == 0;  // FlushFileBuffers
+    if (!written && lengthBefore >= 0) {
+        _chsize_s(fd, lengthBefore);
+    }
+    return _close(fd) == 0 && written ? AppendOutcome::Appended : AppendOutcome::WriteFailed;
+#else
+    int fd = open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return AppendOutcome::OpenFailed;
+    }
+    struct stat info;
+    const bool sized = fstat(fd, &info) == 0;
+    ssize_t put;
+    do {
+        put = write(fd, bytes.data(), bytes.size());
+    } while (put < 0 && errno == EINTR);
+    const bool written = sized && put == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
+    if (!written && sized) {
+        // A short write left part of the bytes behind: they must not stay.
+        if (ftruncate(fd, info.st_size) != 0) {
+            // Nothing more to try; the caller reports the failed write.
+        }
+    }
+    return close(fd) == 0 && written ? AppendOutcome::Appended : AppendOutcome::WriteFailed;
+#endif
+}
+
 int LastByteOf(const char* name) {
     FILE* file = fopen(name, "rb");
     if (!file) {
@@ -57,27 +96,46 @@ int LastByteOf(const char* name) {
     return last == EOF ? -1 : last;
 }
 
-bool HasTextAfterEndOfFileMark(const char* name) {
+TextScan ScanTextFile(const char* name) {
+    TextScan scan;
     FILE* file = fopen(name, "rb");
     if (!file) {
-        return false;
+        return scan;
     }
-    bool markSeen = false;
-    bool textAfter = false;
+    int64_t offset = 0;
+    int previous = -1;  // the byte before, while no mark has been seen
     char buffer[65536];
     size_t got;
-    while (!textAfter && (got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        for (size_t i = 0; i < got && !textAfter; ++i) {
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        for (size_t i = 0; i < got; ++i, ++offset) {
             const int c = static_cast<unsigned char>(buffer[i]);
-            if (!markSeen) {
-                markSeen = c == kEndOfFileMark;
-            } else if (c != kEndOfFileMark && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-                textAfter = true;
+            if (scan.firstMark >= 0) {
+                if (c != kEndOfFileMark && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                    scan.textAfterMark = true;
+                }
+                continue;
             }
+            if (previous == '\r' && c != '\n') {
+                scan.loneCarriageReturn = true;
+            }
+            if (c == kEndOfFileMark) {
+                scan.firstMark = offset;
+                scan.lastByteBeforeMark = previous;
+                continue;
+            }
+            scan.nulByte = scan.nulByte || c == '\0';
+            previous = c;
         }
     }
+    scan.readable = !ferror(file);
     fclose(file);
-    return textAfter;
+    if (scan.firstMark < 0) {
+        // A carriage return as the very last byte ends no line either.
+        scan.loneCarriageReturn = scan.loneCarriageReturn || previous == '\r';
+        scan.lastByteBeforeMark = previous;
+    }
+    scan.size = offset;
+    return scan;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // File operations below the DataFile reading convention. OpenTextFile itself
 // is declared in data_file.h.
@@ -16,6 +17,26 @@ bool TruncateFileTo(const char* name, int64_t length);
 // The file's last byte, or -1 when it is empty or cannot be read.
 int LastByteOf(const char* name);
 
-// True when the file holds anything but blanks, tabs, line ends and further
-// marks after its first Ctrl-Z: text that text mode never hands to a reader.
-bool HasTextAfterEndOfFileMark(const char* name);
+// What a look at a file's raw bytes tells about reading it as text.
+struct TextScan {
+    bool readable = false;   // the file could be opened and read to its end
+    int64_t size = -1;       // bytes on disk
+    int64_t firstMark = -1;  // offset of the first Ctrl-Z, -1 without one
+    // Anything but blanks, tabs, line ends and further marks after the first
+    // Ctrl-Z: text that text mode never hands to a reader.
+    bool textAfterMark = false;
+    // Before the first mark: a NUL byte (a file saved as UTF-16 has one in
+    // every other byte), and a carriage return that no line feed follows.
+    bool nulByte = false;
+    bool loneCarriageReturn = false;
+    int lastByteBeforeMark = -1;  // -1 when nothing comes before it
+};
+
+TextScan ScanTextFile(const char* name);
+
+enum class AppendOutcome { Appended, OpenFailed, WriteFailed };
+
+// Appends `bytes` (binary, no translation) to the end of `name`, created when
+// missing, with one write, and flushes them to the disk before returning.
+// When the write or the flush fails the file is cut back to its length before.
+AppendOutcome AppendBytesDurably(const char* name, const std::string& bytes);

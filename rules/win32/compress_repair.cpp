@@ -1,28 +1,17 @@
 #include "rules/win32/compress_repair.h"
 
+#include "win/file_replace.h"
 #include "win/message_box.h"
-#include "rules/compaction.h"
 #include "rules/data_file.h"
 
-namespace {
+void Win32CompactionHost::ShowMessage(const char* text, MessageIcon icon) {
+    ::ShowMessage(owner_, text,
+                  MB_OK | (icon == MessageIcon::Warning ? MB_ICONWARNING : MB_ICONINFORMATION));
+}
 
-class Win32CompactionHost : public CompactionHost {
-public:
-    explicit Win32CompactionHost(HWND owner) : owner_(owner) {}
-
-    void ShowMessage(const char* text, MessageIcon icon) override {
-        ::ShowMessage(owner_, text,
-                      MB_OK | (icon == MessageIcon::Warning ? MB_ICONWARNING : MB_ICONINFORMATION));
-    }
-    bool CopyOver(const char* source, const char* target) override {
-        return CopyFileA(source, target, FALSE) != FALSE;
-    }
-
-private:
-    HWND owner_;
-};
-
-}  // namespace
+bool Win32CompactionHost::ReplaceWith(const char* source, const char* target) {
+    return ReplaceWithCopyOf(source, target);
+}
 
 void CompressAndRepairDataFile(HWND owner, bool quiet) {
     Win32CompactionHost host(owner);

@@ -46,11 +46,12 @@ protected:
         RecordingHost fastHost;
         CompactDataFile(fastHost, files_, false);
         std::string fastResult = ReadFileBytes(files_.dataFile);
-        if (TextAfterEndOfFileMark(content)) {
-            // Left alone rather than cut at the mark.
+        const CompactionRefusal refusal = ExpectedRefusal(content);
+        if (refusal != CompactionRefusal::None) {
+            // Left alone rather than cut to what text mode reads.
             EXPECT_EQ(fastResult, content) << name;
-            ASSERT_EQ(fastHost.messages.size(), 1u) << name;
-            EXPECT_NE(fastHost.messages[0].text.find("for reading."), std::string::npos) << name;
+            EXPECT_EQ(fastHost.messages, std::vector<RecordedMessage>{RefusalMessage(refusal)})
+                << name;
             return;
         }
         WriteFileBytes(files_.dataFile, content);

@@ -96,7 +96,7 @@ TEST_F(CompactionTest, WithoutADataFileOnlyALoudRunSpeaks) {
 
 TEST_F(CompactionTest, AFailedCopyLeavesTheDataFileAndReportsBeforeTheNotice) {
     const std::string before = "a\nHIGH_PRIORITY_CLASS\na\nIDLE_PRIORITY_CLASS\nb\nSLOW\n";
-    host_.copyFails = true;
+    host_.replaceFails = true;
     Compact(before, false);
     EXPECT_EQ(host_.messages, (Messages{kSwapFailed, kCorrected}));
     EXPECT_EQ(ReadFileBytes(files_.dataFile), before);
@@ -123,41 +123,108 @@ TEST_F(CompactionTest, ADataFileThatCannotBeReadIsLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_directory(files_.dataFile));
 }
 
-TEST_F(CompactionTest, TextHiddenBehindAnEndOfFileMarkIsNeverDeleted) {
-    // Text mode stops at a Ctrl-Z; rewriting from what was read would delete
-    // the Rules behind it.
-    const std::string hidden =
-        "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n\x1a"
-        "C:\\B.EXE\r\nHIGH_PRIORITY_CLASS\r\n";
-    Compact(hidden, false);
-    EXPECT_EQ(host_.messages, Messages{kCannotRead});
-    EXPECT_EQ(ReadFileBytes(files_.dataFile), hidden);
-    Compact(hidden, true);
-    EXPECT_EQ(host_.messages, Messages{});
-    EXPECT_EQ(ReadFileBytes(files_.dataFile), hidden);
+// UTF-16 as an editor saves it ("Unicode"): a byte-order mark, and a NUL
+// after every ASCII character.
+std::string Utf16(const std::string& text) {
+    std::string wide = "\xff\xfe";
+    for (char c : text) {
+        wide += c;
+        wide += '\0';
+    }
+    return wide;
+}
 
-    // A mark with nothing but line ends behind it hides nothing.
+TEST_F(CompactionTest, ContentThatCannotBeReadAsRulesIsNeverDeleted) {
+    // Rewriting the file from what text mode reads would delete the rest:
+    // such a file is left alone, and a loud run names the cause. The
+    // DataSwap of the last run, one more copy of the Rules, stays too.
+    const std::string hiddenText =
+        "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds text after an end-of-file mark "
+        "(Ctrl-Z), which no reader sees. Remove the mark, or move the text above it.\n\nNO "
+        "CHANGES HAVE BEEN MADE.";
+    const std::string nulText =
+        "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds NUL bytes: it may have been saved "
+        "as Unicode. Save it as ANSI text.\n\nNO CHANGES HAVE BEEN MADE.";
+    const std::string carriageReturnText =
+        "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' has lines ended by a carriage return "
+        "alone, which no reader takes as a line end. Save it with Windows line ends.\n\nNO "
+        "CHANGES HAVE BEEN MADE.";
+    const std::string noRuleText =
+        "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds text, but not one Rule (a path "
+        "line, then a class line) could be read.\n\nNO CHANGES HAVE BEEN MADE.";
+    const struct {
+        const char* name;
+        std::string content;
+        const std::string& message;
+    } cases[] = {
+        {"text behind a ctrl-z",
+         "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n\x1a"
+         "C:\\B.EXE\r\nHIGH_PRIORITY_CLASS\r\n",
+         hiddenText},
+        {"saved as UTF-16", Utf16("C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n"), nulText},
+        {"one nul byte",
+         std::string("C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\nC:\\B\0.EXE\r\nNULL\r\n", 43), nulText},
+        {"carriage returns as line ends", "C:\\A.EXE\rIDLE_PRIORITY_CLASS\rC:\\B.EXE\rNULL\r",
+         carriageReturnText},
+        {"one carriage return alone", "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\r\nC:\\B.EXE\r\nNULL\r\n",
+         carriageReturnText},
+        {"a carriage return last", "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r", carriageReturnText},
+        {"a carriage return before the mark", "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\x1a",
+         carriageReturnText},
+        {"one path line", "C:\\A.EXE\r\n", noRuleText},
+        {"one line without line end", "  C:\\A.EXE  ", noRuleText},
+        {"one line among blank ones", "\r\n\t\r\nIDLE_PRIORITY_CLASS\r\n \r\n", noRuleText},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(files_.dataSwap, "last run\r\n");
+        Compact(c.content, false);
+        EXPECT_EQ(host_.messages, (Messages{{c.message, MessageIcon::Warning}})) << c.name;
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.content) << c.name;
+        EXPECT_EQ(ReadFileBytes(files_.dataSwap), "last run\r\n") << c.name;
+        Compact(c.content, true);
+        EXPECT_EQ(host_.messages, Messages{}) << c.name << " (quiet)";
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.content) << c.name << " (quiet)";
+        EXPECT_EQ(host_.replacements, 0) << c.name;
+        EXPECT_NE(ExpectedRefusal(c.content), CompactionRefusal::None) << c.name;
+    }
+
+    // What text mode reads in full is compacted as before: a mark with
+    // nothing but line ends behind it hides nothing, nor do CR LF pairs.
     const struct {
         const char* name;
         std::string content;
     } harmless[] = {
         {"mark at the end", "c:\\a.exe\r\nidle_priority_class\r\n\x1a"},
         {"mark, line end", "c:\\a.exe\r\nidle_priority_class\r\n\x1a\r\n \t\x1a"},
+        {"mark, then a carriage return alone", "c:\\a.exe\r\nidle_priority_class\r\n\x1a\r"},
+        {"bare line feeds", "c:\\a.exe\nidle_priority_class"},
     };
     for (const auto& c : harmless) {
         Compact(c.content, false);
         EXPECT_EQ(host_.messages, Messages{kDone}) << c.name;
         EXPECT_EQ(ReadFileBytes(files_.dataFile), "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n") << c.name;
+        EXPECT_EQ(ExpectedRefusal(c.content), CompactionRefusal::None) << c.name;
     }
+}
+
+TEST_F(CompactionTest, TheDataFileIsReplacedInOneStepAndTheDataSwapStays) {
+    // The content reaches the DataFile through the host's one-step
+    // replacement, never by writing into the DataFile itself.
+    Compact("a\nHIGH_PRIORITY_CLASS\nb\nNULL\n", false);
+    EXPECT_EQ(host_.replacements, 1);
+    EXPECT_EQ(ReadFileBytes(files_.dataFile), "A\r\nHIGH_PRIORITY_CLASS\r\n");
+    EXPECT_EQ(ReadFileBytes(files_.dataSwap), "A\r\nHIGH_PRIORITY_CLASS\r\n");
 }
 
 TEST_F(CompactionTest, OnePassCompactionMatchesTheLiteralAlgorithm) {
     // Both run on the same names in turn: the messages name the files.
     int nonEmpty = 0;
     int corrected = 0;
-    int hidden = 0;
+    int refused = 0;
     for (uint32_t seed = 1; seed <= 400; ++seed) {
         RulesGenerator generator(seed);
+        // Most files without lone carriage returns, which are refused.
+        generator.loneCarriageReturns = seed % 8 == 0;
         int rules = std::uniform_int_distribution<int>(0, 30)(generator.Random());
         std::string content = generator.DataFile(rules);
         bool quiet = seed % 2 == 0;
@@ -166,10 +233,12 @@ TEST_F(CompactionTest, OnePassCompactionMatchesTheLiteralAlgorithm) {
         remove(files_.dataSwap);
         RecordingHost fast;
         CompactDataFile(fast, files_, quiet);
-        if (TextAfterEndOfFileMark(content)) {
+        const CompactionRefusal refusal = ExpectedRefusal(content);
+        if (refusal != CompactionRefusal::None) {
             ASSERT_EQ(ReadFileBytes(files_.dataFile), content) << "seed " << seed;
-            ASSERT_EQ(fast.messages, quiet ? Messages{} : Messages{kCannotRead}) << "seed " << seed;
-            ++hidden;
+            ASSERT_EQ(fast.messages, quiet ? Messages{} : Messages{RefusalMessage(refusal)})
+                << "seed " << seed;
+            ++refused;
             continue;
         }
         std::string fastSwap = ReadFileBytes(files_.dataSwap);
@@ -188,7 +257,7 @@ TEST_F(CompactionTest, OnePassCompactionMatchesTheLiteralAlgorithm) {
     }
     EXPECT_GT(nonEmpty, 300);
     EXPECT_GT(corrected, 100);
-    EXPECT_GT(hidden, 0);
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

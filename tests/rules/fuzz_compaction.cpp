@@ -30,10 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingHost fast;
     CompactDataFile(fast, files, quiet);
     const std::string fastData = ReadFileBytes(dataFile);
-    if (TextAfterEndOfFileMark(content)) {
-        // Text behind a Ctrl-Z: the DataFile is left exactly as it was.
+    const CompactionRefusal refusal = ExpectedRefusal(content);
+    if (refusal != CompactionRefusal::None) {
+        // Content text mode cannot read in full: the DataFile is left exactly
+        // as it was, and only a loud run says why.
         if (fastData != content) {
-            FuzzMismatch("a DataFile with text behind its end-of-file mark was changed");
+            FuzzMismatch("a DataFile that cannot be read as Rules was changed");
+        }
+        if (!(fast.messages == (quiet ? std::vector<RecordedMessage>{}
+                                      : std::vector<RecordedMessage>{RefusalMessage(refusal)}))) {
+            FuzzMismatch("refusal message");
         }
         return 0;
     }

@@ -12,6 +12,7 @@
 #include "base/text_helpers.h"
 
 #ifdef _WIN32
+#include <windows.h>
 #include <process.h>
 #define getpid _getpid
 #else
@@ -50,6 +51,49 @@ bool TextAfterEndOfFileMark(const std::string& content) {
            content.find_first_not_of(std::string(" \t\r\n\x1A"), mark) != std::string::npos;
 }
 
+CompactionRefusal ExpectedRefusal(const std::string& content) {
+    if (TextAfterEndOfFileMark(content)) {
+        return CompactionRefusal::TextAfterEndOfFileMark;
+    }
+    const std::string read = content.substr(0, content.find('\x1A'));
+    if (read.find('\0') != std::string::npos) {
+        return CompactionRefusal::NulBytes;
+    }
+    for (size_t at = read.find('\r'); at != std::string::npos; at = read.find('\r', at + 1)) {
+        if (at + 1 >= content.size() || content[at + 1] != '\n') {
+            return CompactionRefusal::LoneCarriageReturns;
+        }
+    }
+    // The non-blank reads of text mode's view (CR LF as LF), each read at
+    // most 1039 bytes up to and including a line feed. One alone is a path
+    // line without class, or a last line that is no path line: no Rule.
+    std::string view;
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (!(read[i] == '\r' && i + 1 < read.size() && read[i + 1] == '\n')) {
+            view += read[i];
+        }
+    }
+    int reads = 0;
+    for (size_t at = 0; at < view.size();) {
+        size_t length = std::min(view.size() - at, kLineLength - 1);
+        const size_t lineFeed = view.find('\n', at);
+        if (lineFeed != std::string::npos && lineFeed - at < length) {
+            length = lineFeed - at + 1;
+        }
+        if (view.substr(at, length).find_first_not_of(" \t\n") != std::string::npos) {
+            ++reads;
+        }
+        at += length;
+    }
+    return reads == 1 ? CompactionRefusal::NoRuleRead : CompactionRefusal::None;
+}
+
+RecordedMessage RefusalMessage(CompactionRefusal refusal) {
+    char text[600];
+    FormatRefusalText(refusal, "Velloran_DEVORA.dta.txt", text, sizeof(text));
+    return RecordedMessage{text, MessageIcon::Warning};
+}
+
 std::ostream& operator<<(std::ostream& out, const RecordedMessage& message) {
     return out << (message.icon == MessageIcon::Warning ? "[warning] " : "[information] ")
                << message.text;
@@ -59,11 +103,27 @@ void RecordingHost::ShowMessage(const char* text, MessageIcon icon) {
     messages.push_back(RecordedMessage{text, icon});
 }
 
-bool RecordingHost::CopyOver(const char* source, const char* target) {
-    if (copyFails || !FileExists(source)) {
+bool RecordingHost::ReplaceWith(const char* source, const char* target) {
+    if (replaceFails || !FileExists(source)) {
         return false;
     }
-    return WriteFileBytes(target, ReadFileBytes(source));
+    const std::string copy = std::string(target) + ".new";
+    if (!WriteFileBytes(copy, ReadFileBytes(source))) {
+        remove(copy.c_str());
+        return false;
+    }
+#ifdef _WIN32
+    // rename() of the Windows C runtime does not replace an existing file.
+    const bool moved = MoveFileExA(copy.c_str(), target, MOVEFILE_REPLACE_EXISTING) != FALSE;
+#else
+    const bool moved = rename(copy.c_str(), target) == 0;
+#endif
+    if (!moved) {
+        remove(copy.c_str());
+        return false;
+    }
+    ++replacements;
+    return true;
 }
 
 // --- the process table ---
@@ -360,7 +420,7 @@ void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, 
     if (swap) {
         fclose(swap);
     }
-    if (!host.CopyOver(files.dataSwap, files.dataFile) && !quiet) {
+    if (!host.ReplaceWith(files.dataSwap, files.dataFile) && !quiet) {
         host.ShowMessage(
             "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.",
             MessageIcon::Warning);
@@ -443,7 +503,7 @@ std::string RulesGenerator::LineEnd() {
     if (roll < 45) {
         return "\r\n";
     }
-    if (roll < 97) {
+    if (roll < 97 || !loneCarriageReturns) {
         return "\n";
     }
     return "\r";  // a bare carriage return does not end a line

@@ -54,14 +54,16 @@ struct RecordedMessage {
 
 std::ostream& operator<<(std::ostream& out, const RecordedMessage& message);
 
-// Records messages and copies with the C library (the program uses CopyFileA).
+// Records messages; replaces as the program does, with the C library: a
+// copy beside the target ("<target>.new"), renamed over it.
 class RecordingHost : public CompactionHost {
 public:
     void ShowMessage(const char* text, MessageIcon icon) override;
-    bool CopyOver(const char* source, const char* target) override;
+    bool ReplaceWith(const char* source, const char* target) override;
 
     std::vector<RecordedMessage> messages;
-    bool copyFails = false;
+    bool replaceFails = false;
+    int replacements = 0;  // successful ones
 };
 
 struct FakeProcess {
@@ -114,9 +116,14 @@ private:
 };
 
 // True when `content` holds text behind a Ctrl-Z, which text mode hides
-// from every reader: compaction then leaves the DataFile alone instead of
-// following the literal algorithm.
+// from every reader.
 bool TextAfterEndOfFileMark(const std::string& content);
+
+// Why compaction leaves a DataFile of this content alone instead of following
+// the literal algorithm, worked out from the bytes alone (None: it compacts).
+CompactionRefusal ExpectedRefusal(const std::string& content);
+// The warning a loud run shows for that refusal.
+RecordedMessage RefusalMessage(CompactionRefusal refusal);
 
 // Literal transcriptions of the algorithms: one path query per process and
 // line, one reread of the DataFile and of the DataSwap per Rule.
@@ -133,6 +140,9 @@ public:
     std::vector<FakeProcess> Processes(int count, const std::string& ownPath);
     std::string OwnPath() const { return ownPath_; }
     std::mt19937& Random() { return random_; }
+    // Off: no line ends of a carriage return alone, which compaction refuses,
+    // so that a generated file of many lines is still compacted.
+    bool loneCarriageReturns = true;
 
 private:
     std::string Pick(const std::vector<std::string>& from);

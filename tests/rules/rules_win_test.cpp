@@ -152,6 +152,86 @@ TEST_F(RulesWin32Test, ADataFileLockedAgainstWritingKeepsItsContent) {
     EXPECT_EQ(ReadFileBytes(kDataSwapName), "A\r\nIDLE_PRIORITY_CLASS\r\n");
 }
 
+TEST_F(RulesWin32Test, TheDataFileIsReplacedByAWholeCopyOrNotAtAll) {
+    // Another program holding the DataFile open: replacing it fails whatever
+    // that program shares, and the DataFile keeps every byte. Without any
+    // sharing it cannot even be read.
+    const std::string before = "a\nHIGH_PRIORITY_CLASS\na\nIDLE_PRIORITY_CLASS\n";
+    const std::string compacted = "A\r\nIDLE_PRIORITY_CLASS\r\n";
+    const struct {
+        const char* name;
+        DWORD share;
+        std::vector<std::pair<std::string, BoxIcon>> boxes;
+    } cases[] = {
+        {"no sharing", 0, {{kCannotRead, BoxIcon::Warning}}},
+        {"shared for reading",
+         FILE_SHARE_READ,
+         {{kSwapFailed, BoxIcon::Warning}, {kDone, BoxIcon::Information}}},
+        {"shared for reading and writing",
+         FILE_SHARE_READ | FILE_SHARE_WRITE,
+         {{kSwapFailed, BoxIcon::Warning}, {kDone, BoxIcon::Information}}},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(kDataFileName, before);
+        DeleteFileA(kDataSwapName);
+        {
+            FileHolder editor(kDataFileName, c.share);
+            ASSERT_TRUE(editor.Held()) << c.name;
+            CompressAndRepairDataFile(owner_, false);
+            ExpectBoxes(c.boxes, c.name);
+        }
+        EXPECT_EQ(ReadFileBytes(kDataFileName), before) << c.name;
+        EXPECT_FALSE(FileExists(std::string(kDataFileName) + ".new")) << c.name;
+        if (c.share != 0) {
+            EXPECT_EQ(ReadFileBytes(kDataSwapName), compacted) << c.name;
+        }
+    }
+
+    // Free again: a copy left beside it by a run that was killed is
+    // overwritten, and the DataSwap keeps the compacted content.
+    WriteFileBytes(std::string(kDataFileName) + ".new", "torn by a kill");
+    CompressAndRepairDataFile(owner_, false);
+    ExpectBoxes({{kDone, BoxIcon::Information}}, "free");
+    EXPECT_EQ(ReadFileBytes(kDataFileName), compacted);
+    EXPECT_EQ(ReadFileBytes(kDataSwapName), compacted);
+    EXPECT_FALSE(FileExists(std::string(kDataFileName) + ".new"));
+}
+
+TEST_F(RulesWin32Test, AFolderInTheDataFilesPlaceIsReportedAndKept) {
+    ASSERT_TRUE(CreateDirectoryA(kDataFileName, nullptr));
+    WriteFileBytes(std::string(kDataFileName) + "\\inside.txt", "kept");
+    CompressAndRepairDataFile(owner_, false);
+    ExpectBoxes({{kCannotRead, BoxIcon::Warning}}, "compaction");
+    char path[64] = "C:\\a.exe";
+    char className[64] = "HIGH_PRIORITY_CLASS";
+    AppendRule(owner_, path, className);
+    ExpectBoxes({{kAppendError, BoxIcon::Warning}}, "append");
+    EXPECT_EQ(ReadFileBytes(std::string(kDataFileName) + "\\inside.txt"), "kept");
+    EXPECT_FALSE(FileExists(kDataSwapName));
+}
+
+TEST_F(RulesWin32Test, ContentNoReaderSeesIsReportedNeverOverwritten) {
+    // Text behind a Ctrl-Z: AppendRule says the Rule was not recorded, and
+    // Compress & Repair names the mark, not a file that would not open.
+    const std::string hidden =
+        "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n\x1a"
+        "C:\\B.EXE\r\nHIGH_PRIORITY_CLASS\r\n";
+    WriteFileBytes(kDataFileName, hidden);
+    char path[64] = "C:\\c.exe";
+    char className[64] = "HIGH_PRIORITY_CLASS";
+    AppendRule(owner_, path, className);
+    ExpectBoxes({{kRuleHiddenByEndOfFileMarkText, BoxIcon::Warning}}, "append");
+    CompressAndRepairDataFile(owner_, false);
+    ExpectBoxes({{"ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds text after an "
+                  "end-of-file mark (Ctrl-Z), which no reader sees. Remove the mark, or move the "
+                  "text above it.\n\nNO CHANGES HAVE BEEN MADE.",
+                  BoxIcon::Warning}},
+                "compaction");
+    CompressAndRepairDataFile(owner_, true);
+    ExpectBoxes({}, "quiet compaction");
+    EXPECT_EQ(ReadFileBytes(kDataFileName), hidden);
+}
+
 TEST_F(RulesWin32Test, ALockedDataSwapIsReportedAndTheDataFileKept) {
     const std::string before = "a\r\nHIGH_PRIORITY_CLASS\r\na\r\nNULL\r\n";
     WriteFileBytes(kDataFileName, before);
