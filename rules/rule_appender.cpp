@@ -1,8 +1,7 @@
 #include "rules/rule_appender.h"
 
-#include <cstdio>
+#include <string>
 
-#include "rules/data_file.h"
 #include "rules/text_file.h"
 #include "base/text_helpers.h"
 
@@ -12,27 +11,36 @@ AppendResult AppendRuleToFile(const char* fileName, char* path, char* className)
     if (path[0] == '\0' || className[0] == '\0') {
         return AppendResult::NothingToWrite;
     }
-    FILE* file = OpenTextFile(fileName, "a+t");
-    if (!file) {
+    const TextScan scan = ScanTextFile(fileName);
+    if (scan.textAfterMark) {
+        return AppendResult::HiddenByEndOfFileMark;
+    }
+    if (scan.firstMark >= 0 && !TruncateFileTo(fileName, scan.firstMark)) {
+        // Behind the mark the Rule would be invisible; the file could not be
+        // changed at all, as when it cannot be opened.
         return AppendResult::OpenFailed;
     }
-    int64_t lengthBefore = FileSizeOf(fileName);
-    // A hand-edited file often lacks the line end after its last line; without
-    // one the new path would be glued onto that line.
-    int lastByte = lengthBefore > 0 ? LastByteOf(fileName) : '\n';
-    bool written = true;
-    if (lastByte != '\n') {
-        written = fputs("\n", file) >= 0;
+    // A Ctrl-Z followed by nothing but blanks and line ends hides nothing
+    // but would hide the new Rule: it went above. A hand-edited file often
+    // lacks the line end after its last line; without one the new path would
+    // be glued onto that line.
+    std::string rule;
+    if (scan.size > 0 && scan.lastByteBeforeMark != '\n' && scan.lastByteBeforeMark != -1) {
+        rule += "\r\n";
     }
-    written = written && fputs(path, file) >= 0 && fputs("\n", file) >= 0 &&
-              fputs(className, file) >= 0 && fputs("\n", file) >= 0;
-    written = fflush(file) == 0 && written && !ferror(file);
-    written = fclose(file) == 0 && written;
-    if (written) {
-        return AppendResult::Written;
-    }
-    if (lengthBefore >= 0) {
-        TruncateFileTo(fileName, lengthBefore);
+    // One write for both lines: a kill between two writes would leave a path
+    // without its class and shift the pairing of every later Rule.
+    rule += path;
+    rule += "\r\n";
+    rule += className;
+    rule += "\r\n";
+    switch (AppendBytesDurably(fileName, rule)) {
+        case AppendOutcome::Appended:
+            return AppendResult::Written;
+        case AppendOutcome::OpenFailed:
+            return AppendResult::OpenFailed;
+        case AppendOutcome::WriteFailed:
+            break;
     }
     return AppendResult::WriteFailed;
 }

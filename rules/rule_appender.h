@@ -7,6 +7,9 @@ enum class AppendResult {
     Written,
     OpenFailed,
     WriteFailed,  // the file is back at its length before the append
+    // The file holds text behind a Ctrl-Z: a Rule appended after it would be
+    // hidden from every reader, so none is written.
+    HiddenByEndOfFileMark,
 };
 
 // Trims both texts in place and appends them as one Rule to `fileName`

@@ -5,9 +5,17 @@
 #include "rules/rule_appender.h"
 
 void AppendRule(HWND owner, char* path, char* className) {
-    AppendResult result = AppendRuleToFile(kDataFileName, path, className);
-    if (result == AppendResult::OpenFailed || result == AppendResult::WriteFailed) {
-        ShowMessage(owner, "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.",
-                    MB_OK | MB_ICONWARNING);
+    switch (AppendRuleToFile(kDataFileName, path, className)) {
+        case AppendResult::OpenFailed:
+        case AppendResult::WriteFailed:
+            ShowMessage(owner, "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.",
+                        MB_OK | MB_ICONWARNING);
+            break;
+        case AppendResult::HiddenByEndOfFileMark:
+            ShowMessage(owner, kRuleHiddenByEndOfFileMarkText, MB_OK | MB_ICONWARNING);
+            break;
+        case AppendResult::NothingToWrite:
+        case AppendResult::Written:
+            break;
     }
 }

@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "rules/data_file.h"
 #include "rules/rule_appender.h"
 #include "rules_testkit.h"
 
@@ -42,6 +44,18 @@ TEST_F(AppendRuleTest, WritesTrimmedTextsAsTheyCameWithCrLf) {
          "A\nNULL\nB\r\nNULL\r\n"},
         {"drops a ctrl-z at the end", "A\r\nNULL\r\n\x1a", "B", "NULL", AppendResult::Written,
          "A\r\nNULL\r\nB\r\nNULL\r\n"},
+        {"drops a ctrl-z followed by blanks and line ends", "A\r\nNULL\r\n\x1a\r\n \t\x1a\n", "B",
+         "NULL", AppendResult::Written, "A\r\nNULL\r\nB\r\nNULL\r\n"},
+        {"drops a ctrl-z after a last line without line end", "A\r\nNULL\x1a\r\n", "B", "NULL",
+         AppendResult::Written, "A\r\nNULL\r\nB\r\nNULL\r\n"},
+        {"drops a ctrl-z that is all there is", "\x1a\r\n", "B", "NULL", AppendResult::Written,
+         "B\r\nNULL\r\n"},
+        {"text behind a ctrl-z: nothing written",
+         "A\r\nNULL\r\n\x1a"
+         "C\r\nNULL\r\n",
+         "B", "NULL", AppendResult::HiddenByEndOfFileMark,
+         "A\r\nNULL\r\n\x1a"
+         "C\r\nNULL\r\n"},
         {"blank path writes nothing", "-", " \t \n", "HIGH_PRIORITY_CLASS",
          AppendResult::NothingToWrite, "-"},
         {"blank class writes nothing", "A\r\nNULL\r\n", "B", "  ", AppendResult::NothingToWrite,
@@ -58,6 +72,29 @@ TEST_F(AppendRuleTest, WritesTrimmedTextsAsTheyCameWithCrLf) {
         } else {
             EXPECT_EQ(ReadFileBytes(dataFile_), c.after) << c.name;
         }
+    }
+}
+
+TEST_F(AppendRuleTest, TheReadersSeeEveryRuleThatWasWritten) {
+    // A Rule behind a Ctrl-Z would be invisible: either the readers see it,
+    // or it is reported as not written.
+    const std::string befores[] = {
+        "",
+        "A\r\nNULL\r\n",
+        "A\r\nNULL",
+        "A\r\nNULL\r\n\x1a",
+        "A\r\nNULL\r\n\x1a \r\n\t\r\n",
+        "\x1a\n\n",
+        "A\r\nNULL\r\n\x1a\x1a\r\n\x1a",
+    };
+    for (const std::string& before : befores) {
+        ASSERT_TRUE(WriteFileBytes(dataFile_, before));
+        ASSERT_EQ(Append("C:\\b.exe", "HIGH_PRIORITY_CLASS"), AppendResult::Written);
+        std::vector<Rule> rules;
+        ASSERT_TRUE(ReadPairedRules(dataFile_.c_str(), &rules));
+        ASSERT_FALSE(rules.empty()) << before;
+        EXPECT_EQ(rules.back().path, "C:\\B.EXE") << before;
+        EXPECT_EQ(rules.back().className, "HIGH_PRIORITY_CLASS") << before;
     }
 }
 
