@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include "win/file_replace.h"
 #include "win/shared_resources.h"
 #include "app/own_priority.h"
-#include "win/shared_resources.h"
 #include "app/tray_icon.h"
 #include "rules/data_file.h"
 #include "ui/refresh_cycle.h"
@@ -17,8 +17,17 @@ constexpr char kOlderBackupName[] = "Velloran_DEVORA.dta.txt.old.old";
 }  // namespace
 
 void RotateDataFileBackups() {
-    CopyFileA(kBackupName, kOlderBackupName, FALSE);
-    CopyFileA(kDataFileName, kBackupName, FALSE);
+    // Rotating a DataFile that equals ".old" would push the last different
+    // content out of ".old.old": after an emptied or damaged DataFile, two
+    // Exits would otherwise leave the loss in every copy. A DataFile that is
+    // missing or cannot be read has nothing to add either.
+    if (CompareFiles(kDataFileName, kBackupName) != FileComparison::Different) {
+        return;
+    }
+    // Each copy is made beside its target and moved over it in one step, so
+    // a kill during the rotation leaves every backup whole.
+    ReplaceWithCopyOf(kBackupName, kOlderBackupName);
+    ReplaceWithCopyOf(kDataFileName, kBackupName);
 }
 
 int ShutDown() {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <string>
+
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
@@ -30,9 +34,14 @@ TEST(BackupRotation, RotatesAsTheFilesStand) {
         {"second shutdown", "B\r\nIDLE\r\n", "A\r\nHIGH\r\n", nullptr, "B\r\nIDLE\r\n",
          "B\r\nIDLE\r\n", "A\r\nHIGH\r\n"},
         {"later shutdown", "C\r\n", "B\r\n", "A\r\n", "C\r\n", "C\r\n", "B\r\n"},
-        {"no DataFile", nullptr, "B\r\n", "A\r\n", kMissing, "B\r\n", "B\r\n"},
+        // Nothing to back up: ".old.old" keeps the older content.
+        {"no DataFile", nullptr, "B\r\n", "A\r\n", kMissing, "B\r\n", "A\r\n"},
         {"nothing at all", nullptr, nullptr, nullptr, kMissing, kMissing, kMissing},
         {"empty DataFile", "", "B\r\n", nullptr, "", "", "B\r\n"},
+        // Unchanged since the last Exit: rotating would push "A" out.
+        {"DataFile equal to .old", "B\r\n", "B\r\n", "A\r\n", "B\r\n", "B\r\n", "A\r\n"},
+        {"DataFile one byte longer", "B\r\n\r\n", "B\r\n", "A\r\n", "B\r\n\r\n", "B\r\n\r\n",
+         "B\r\n"},
     };
     for (const Case& c : cases) {
         CurrentScratchFolder folder;
@@ -48,7 +57,43 @@ TEST(BackupRotation, RotatesAsTheFilesStand) {
         EXPECT_EQ(ReadFileBytes(kDataFile), c.expectedData) << c.name;
         EXPECT_EQ(ReadFileBytes(kOld), c.expectedOld) << c.name;
         EXPECT_EQ(ReadFileBytes(kOldOld), c.expectedOldOld) << c.name;
+        // The copies beside the targets are gone once they took their place.
+        EXPECT_FALSE(FileExists(std::string(kOld) + ".new")) << c.name;
+        EXPECT_FALSE(FileExists(std::string(kOldOld) + ".new")) << c.name;
     }
+}
+
+TEST(BackupRotation, ALossNeverReachesBothBackups) {
+    // The DataFile emptied (or damaged) once: however many Exits follow,
+    // ".old.old" keeps the Rules as they were before the loss.
+    CurrentScratchFolder folder;
+    WriteFileBytes(kDataFile, "A\r\nHIGH_PRIORITY_CLASS\r\n");
+    RotateDataFileBackups();
+    RotateDataFileBackups();
+    WriteFileBytes(kDataFile, "");
+    for (int exits = 0; exits < 3; ++exits) {
+        RotateDataFileBackups();
+    }
+    EXPECT_EQ(ReadFileBytes(kOld), "");
+    EXPECT_EQ(ReadFileBytes(kOldOld), "A\r\nHIGH_PRIORITY_CLASS\r\n");
+}
+
+TEST(BackupRotation, ABackupHeldOpenByAnotherProgramIsLeftWhole) {
+    // A backup that cannot be replaced keeps its content; the other copy is
+    // still made.
+    CurrentScratchFolder folder;
+    WriteFileBytes(kDataFile, "C\r\n");
+    WriteFileBytes(kOld, "B\r\n");
+    WriteFileBytes(kOldOld, "A\r\n");
+    HANDLE holder = CreateFileA(kOld, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    RotateDataFileBackups();
+    CloseHandle(holder);
+    EXPECT_EQ(ReadFileBytes(kOld), "B\r\n");
+    EXPECT_EQ(ReadFileBytes(kOldOld), "B\r\n");
+    EXPECT_EQ(ReadFileBytes(kDataFile), "C\r\n");
+    EXPECT_FALSE(FileExists(std::string(kOld) + ".new"));
 }
 
 TEST(BackupRotation, TwoShutdownsKeepTheDataFileOfOneShutdownEarlier) {
