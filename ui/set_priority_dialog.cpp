@@ -21,6 +21,7 @@ struct RuleRequest {
 };
 
 void OnInitDialog(HWND dialog, const RuleRequest& request) {
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&request));
     SetupDialogWindow(dialog, "Set Priority - OSTREVIN", true, SW_SHOWNORMAL);
 
     HWND choice = GetDlgItem(dialog, IDC_PRIORITY_CHOICE);
@@ -49,9 +50,17 @@ void OnInitDialog(HWND dialog, const RuleRequest& request) {
 }
 
 void OnOk(HWND dialog) {
-    char path[kLineLength];
+    const RuleRequest* request =
+        reinterpret_cast<const RuleRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    char path[kLineLength] = "";
     char choice[kLineLength];
-    GetDlgItemTextA(dialog, IDC_PROCESS_PATH, path, sizeof(path));
+    // The Rule gets the path as the system reports it, not the edit's text:
+    // the edit capitalises every letter (é to É), while the readers compare
+    // with ASCII letters capitalised only, so a Rule from the edit would
+    // never match a path with accented letters.
+    if (request && request->path) {
+        lstrcpynA(path, request->path, sizeof(path));
+    }
     GetDlgItemTextA(dialog, IDC_PRIORITY_CHOICE, choice, sizeof(choice));
     TrimWhitespace(choice);
     if (choice[0] == '\0') {

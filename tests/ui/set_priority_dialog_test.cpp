@@ -163,7 +163,9 @@ TEST_F(SetPriorityFixture, OkAppendsTheCanonicalNameOfTheChoice) {
             Press(dialog, IDOK);
         });
         EXPECT_EQ(result, 1) << c.classLine;
-        expectedFile += view_.path + "\r\n" + c.classLine + "\r\n";
+        // The path as the system reports it; the edit shows it in capitals.
+        EXPECT_EQ(view_.path, Upper(helper.ReportedPath()));
+        expectedFile += helper.ReportedPath() + "\r\n" + c.classLine + "\r\n";
         EXPECT_EQ(DataFile(), expectedFile) << c.classLine;
     }
     EXPECT_EQ(answerer_->Seen().size(), 4u) << "no message on the way";
@@ -233,6 +235,34 @@ TEST_F(SetPriorityFixture, TheCommandRefreshesAfterOkSoTheRuleTakesEffect) {
     EXPECT_EQ(rows[0].requested, "HIGH_PRIORITY_CLASS");
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u);
     EXPECT_TRUE(TimerWasRunning());
+}
+
+TEST_F(SetPriorityFixture, ARuleForAPathWithAccentedLettersMatchesItsProcess) {
+    // The edit capitalises \xe9 to \xc9 (code page 1252), the readers only the
+    // 26 ASCII letters: a Rule taken from the edit's text never matched.
+    folder_->MakeFolder("caf\xe9");
+    HelperProcess& helper = StartHelper("caf\xe9\\target.exe");
+    ASSERT_NE(helper.ReportedPath().find("caf\xe9"), std::string::npos);
+    CreateMainWindow();
+    ShowWindow(main_, SW_SHOWNORMAL);
+    const auto rows = RowsFor(helper.ReportedPath());
+    ASSERT_EQ(rows.size(), 1u);
+    SelectRow(rows[0].index);
+    std::string shown;
+    answerer_->Act([&shown](HWND dialog) {
+        shown = WindowText(GetDlgItem(dialog, IDC_PROCESS_PATH));
+        Choose(dialog, "***** HIGH_PRIORITY_CLASS");
+        Press(dialog, IDOK);
+    });
+
+    SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_SET_PRIORITY, 0), 0);
+
+    EXPECT_NE(shown.find("CAF\xc9"), std::string::npos) << "the edit may keep its capitals";
+    EXPECT_EQ(DataFile(), helper.ReportedPath() + "\r\nHIGH_PRIORITY_CLASS\r\n");
+    EXPECT_EQ(helper.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    const auto after = RowsFor(helper.ReportedPath());
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].requested, "HIGH_PRIORITY_CLASS");
 }
 
 TEST_F(SetPriorityFixture, CancelEscapeAndCloseWriteNothingAndDoNotRefresh) {
