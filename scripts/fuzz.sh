@@ -24,7 +24,9 @@ for target in "${targets[@]}"; do
     corpus="$DEVORA_BUILD/fuzz-corpus/$name"
     log="$DEVORA_BUILD/fuzz-$name.log"
     mkdir -p "$corpus"
+    # The shared samples, and a target's own ones in a folder of its name.
     cp -n "$ROOT"/tests/rules/fuzz_seeds/* "$corpus"/ 2>/dev/null || true
+    cp -n "$ROOT/tests/rules/fuzz_seeds/$name"/* "$corpus"/ 2>/dev/null || true
     rm -f "$artifacts/$name-"*
     echo "== $name for ${each}s"
     start=$(date +%s)

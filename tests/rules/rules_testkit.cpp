@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
@@ -170,7 +171,11 @@ bool FakeProcessAccess::EnumProcesses(uint32_t* ids, uint32_t bytes, uint32_t* b
 }
 
 ProcessHandle FakeProcessAccess::OpenProcess(uint32_t, bool, uint32_t id) {
-    for (size_t i = 0; i < processes.size(); ++i) {
+    // Tables are built with rising ids, most of them evenly spaced: look
+    // where the id would stand in such a table before searching them all.
+    size_t guess = processes.empty() || id < processes[0].id ? 0 : (id - processes[0].id) / 4;
+    for (size_t k = 0; k < processes.size(); ++k) {
+        const size_t i = (guess + k) % processes.size();
         if (processes[i].id == id) {
             if (!processes[i].openable) {
                 return nullptr;
@@ -238,15 +243,16 @@ bool FakeProcessAccess::IsOwn(const FakeProcess& process) const {
 }
 
 std::vector<FakeProcessAccess::Event> FakeProcessAccess::EventsOnOthers() const {
+    // Ids first: the tables of the fuzzers hold thousands of processes.
+    std::unordered_set<uint32_t> ownIds;
+    for (const FakeProcess& process : processes) {
+        if (IsOwn(process)) {
+            ownIds.insert(process.id);
+        }
+    }
     std::vector<Event> others;
     for (const Event& event : events) {
-        bool own = false;
-        for (const FakeProcess& process : processes) {
-            if (event.kind == Event::SetClass && process.id == event.id && IsOwn(process)) {
-                own = true;
-            }
-        }
-        if (!own) {
+        if (!(event.kind == Event::SetClass && ownIds.count(event.id) > 0)) {
             others.push_back(event);
         }
     }
@@ -317,6 +323,48 @@ void LiteralApplyRequestedPriorities(ProcessAccess& system, EnforcementHost& hos
     }
     delete[] handles;
     fclose(file);
+}
+
+void LiteralEmergencyLowerAll(ProcessAccess& system) {
+    uint32_t ids[4096];
+    uint32_t bytes = 0;
+    if (!system.EnumProcesses(ids, sizeof(ids), &bytes) || bytes / 4 == 0) {
+        return;
+    }
+    uint32_t count = bytes / 4;
+    char ownPath[520] = {};
+    system.QueryOwnModuleFileName(ownPath, sizeof(ownPath));
+    ownPath[sizeof(ownPath) - 1] = '\0';
+    TrimWhitespace(ownPath);
+    ToUpperInPlace(ownPath);
+    ProcessHandle* handles = new ProcessHandle[count];
+    for (uint32_t i = 0; i < count; ++i) {
+        handles[i] = system.OpenProcess(0x1F0FFF, false, ids[i]);
+    }
+    char path[1040];
+    for (uint32_t i = 0; i < count; ++i) {
+        if (system.GetPriorityClass(handles[i]) == 0x4000) {
+            continue;
+        }
+        if (system.QueryModuleFileName(handles[i], path, sizeof(path)) == 0) {
+            continue;
+        }
+        ToUpperInPlace(path);
+        if (strcmp(path, ownPath) == 0) {
+            system.SetPriorityClass(handles[i], 0x100);
+            continue;
+        }
+        if (system.GetPriorityClass(handles[i]) == 0x40) {
+            continue;
+        }
+        system.SetPriorityClass(handles[i], 0x4000);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (handles[i]) {
+            system.CloseHandle(handles[i]);
+        }
+    }
+    delete[] handles;
 }
 
 void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet) {

@@ -130,6 +130,7 @@ RecordedMessage RefusalMessage(CompactionRefusal refusal);
 void LiteralApplyRequestedPriorities(ProcessAccess& system, EnforcementHost& host,
                                      const char* dataFileName);
 void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet);
+void LiteralEmergencyLowerAll(ProcessAccess& system);
 
 // Random DataFiles and process tables of the shapes users and editors make.
 class RulesGenerator {
