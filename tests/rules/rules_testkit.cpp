@@ -138,6 +138,11 @@ uint32_t FakeProcessAccess::QueryOwnModuleFileName(char* path, uint32_t length) 
     return CopyTruncated(ownPath, path, length);
 }
 
+uint64_t FakeProcessAccess::QueryCreationTime(ProcessHandle handle) {
+    FakeProcess* process = Find(handle);
+    return process ? process->created : 0;
+}
+
 uint32_t FakeProcessAccess::GetPriorityClass(ProcessHandle handle) {
     FakeProcess* process = Find(handle);
     return process ? process->priorityClass : 0;
