@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A DataFile read once into memory, in the units of the reading convention:
@@ -19,7 +20,11 @@ public:
     bool Read(const char* fileName);
 
     size_t Count() const { return starts_.size(); }
-    const char* Line(size_t i) const { return text_.data() + starts_[i]; }
+    // A line's text, terminated after its end.
+    std::string_view Line(size_t i) const {
+        const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+        return std::string_view(text_.data() + starts_[i], end - starts_[i] - 1);
+    }
     // True for the read that reached the end of the file: a last line without
     // its line end, which never starts a Rule.
     bool IsLast(size_t i) const { return lastReachedEnd_ && i + 1 == starts_.size(); }
@@ -28,19 +33,24 @@ public:
     size_t BytesHeld() const { return text_.capacity() + starts_.capacity() * sizeof(uint32_t); }
 
 private:
+    // One read of the reading convention: trimmed, upper-cased and kept
+    // unless empty.
+    void Keep(const char* read, size_t length, bool reachedEnd);
+
     std::string text_;
     std::vector<uint32_t> starts_;
     bool lastReachedEnd_ = false;
+    bool full_ = false;
 };
 
 // Walks the lines as the reading convention does: NextPathLine yields the next
 // line unless it is the last read; NextNonEmptyLine yields the next line, or
-// an empty text when there is none.
+// an empty text when there is none. The texts are terminated after their end.
 class DataFileWalk {
 public:
     explicit DataFileWalk(const DataFileLines& lines) : lines_(lines) {}
-    const char* NextPathLine();  // null when the reading is over
-    const char* NextNonEmptyLine();
+    bool NextPathLine(std::string_view* line);  // false when the reading is over
+    std::string_view NextNonEmptyLine();
 
 private:
     const DataFileLines& lines_;

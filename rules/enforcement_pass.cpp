@@ -1,6 +1,7 @@
 #include "rules/enforcement_pass.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -57,6 +58,7 @@ public:
         // The views point into paths_, which no longer grows.
         for (size_t k = 0; k < paths_.size(); ++k) {
             byPath_[paths_[k]].push_back(indices_[k]);
+            lengths_[paths_[k].size()] = true;
         }
     }
 
@@ -64,8 +66,13 @@ public:
 
     // The first process at or after `from`, in enumeration order, whose path
     // equals `line`; false when there is none.
-    bool FirstMatch(const char* line, uint32_t from, uint32_t* index) const {
-        auto found = byPath_.find(std::string_view(line));
+    bool FirstMatch(std::string_view line, uint32_t from, uint32_t* index) const {
+        // Most lines of a long DataFile name no running program: the length
+        // alone rules them out.
+        if (line.size() >= kProcessPathLength || !lengths_[line.size()]) {
+            return false;
+        }
+        auto found = byPath_.find(line);
         if (found == byPath_.end()) {
             return false;
         }
@@ -83,6 +90,7 @@ private:
     std::vector<uint32_t> indices_;
     std::vector<uint32_t> own_;
     std::unordered_map<std::string_view, std::vector<uint32_t>> byPath_;
+    std::bitset<kProcessPathLength> lengths_;
 };
 
 }  // namespace
@@ -102,7 +110,8 @@ void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
     bool pathsRead = false;
     bool reported = false;
     DataFileWalk walk(lines);
-    while (const char* line = walk.NextPathLine()) {
+    std::string_view line;
+    while (walk.NextPathLine(&line)) {
         if (!pathsRead) {
             paths.Read(table, ownPath);
             pathsRead = true;
@@ -115,10 +124,10 @@ void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
         while (paths.FirstMatch(line, from, &index)) {
             from = index + 1;
             line = walk.NextNonEmptyLine();
-            if (line[0] == '\0') {
+            if (line.empty()) {
                 continue;
             }
-            const PriorityClassEntry* row = FindClassByName(line);
+            const PriorityClassEntry* row = FindClassByName(line.data());
             if (row && !IsNullClass(row)) {
                 if (table.Row(index).classValue != row->classValue) {
                     table.SetClass(index, row->classValue);
@@ -138,7 +147,8 @@ void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& hos
         return;
     }
     // A DataFile without a Rule asks nothing of any process: none is opened.
-    if (!DataFileWalk(*lines).NextPathLine()) {
+    std::string_view first;
+    if (!DataFileWalk(*lines).NextPathLine(&first)) {
         return;
     }
     std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, nullptr));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,4 +14,4 @@ class DataFileLines;
 // with the later one. Keys without a Rule are absent; classes are not
 // validated.
 std::unordered_map<std::string, std::string> RequestedClasses(
-    const DataFileLines& lines, const std::unordered_set<std::string>& keys);
+    const DataFileLines& lines, const std::unordered_set<std::string_view>& keys);

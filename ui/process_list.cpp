@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -131,7 +132,7 @@ void FillProcessList(HWND mainWindow, const ProcessTable& table, const DataFileL
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
 
     std::vector<std::string> keys(table.Count());
-    std::unordered_set<std::string> running;
+    std::unordered_set<std::string_view> running;
     for (uint32_t i = 0; i < table.Count(); ++i) {
         if (table.Row(i).pathRead) {
             keys[i] = RuleKey(table.Path(i));

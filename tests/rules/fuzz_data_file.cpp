@@ -58,8 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!lines.Read(dataFile.c_str())) {
         FuzzMismatch("the shared reading could not open the DataFile");
     }
+    if (lines.Count() != tokens.size() ||
+        (lines.Count() > 0 && lines.IsLast(lines.Count() - 1) != lastMarked)) {
+        FuzzMismatch("shared reading: number of reads or the last read");
+    }
+    for (size_t i = 0; i < tokens.size() && i < lines.Count(); ++i) {
+        if (tokens[i] != lines.Line(i) || strlen(lines.Line(i).data()) != lines.Line(i).size()) {
+            FuzzMismatch("shared reading: a read's text");
+        }
+    }
     std::unordered_map<std::string, std::string> lastRule;
-    std::unordered_set<std::string> keys{"C:\\NOT RUNNING.EXE"};
+    std::unordered_set<std::string_view> keys{"C:\\NOT RUNNING.EXE"};
     for (const Rule& rule : rules) {
         lastRule[rule.path] = rule.className;
         keys.insert(rule.path);

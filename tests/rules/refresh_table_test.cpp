@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -40,7 +43,7 @@ protected:
         const std::map<std::string, std::string>& known) const {
         DataFileLines lines;
         EXPECT_TRUE(lines.Read(dataFile_.c_str()));
-        std::unordered_set<std::string> keys{"C:\\NOT RUNNING.EXE", "HIGH_PRIORITY_CLASS"};
+        std::unordered_set<std::string_view> keys{"C:\\NOT RUNNING.EXE", "HIGH_PRIORITY_CLASS"};
         for (const auto& rule : known) {
             keys.insert(rule.first);
         }
@@ -88,11 +91,58 @@ TEST_F(SharedReadingTest, RequestedColumnMatchesThePairedReaderOnGeneratedFiles)
     EXPECT_GT(withRules, 300);
 }
 
+// The reads of the shared reading against fgets through LineReader, the unit
+// every line-by-line reader works in: the same texts, and the same last read.
+TEST_F(SharedReadingTest, ReadsAreCutAsFgetsCutsThem) {
+    const std::string read1039(1039, 'a');
+    static const char kWithNul[] = "C:\\a.exe\0tail\nNULL\n";
+    std::string acrossBlocks(65535, 'b');  // a CR LF split by the block size
+    acrossBlocks += "\r\nC:\\A.EXE\r\nNULL\r\n";
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"1039 bytes and a line end", read1039 + "\nNULL\n"},
+        {"1040 bytes", read1039 + "b\nNULL\n"},
+        {"1039 bytes at the end", "C:\\a.exe\n" + read1039},
+        {"1038 bytes at the end", "C:\\a.exe\n" + read1039.substr(1)},
+        {"line end at the end", "C:\\a.exe\nNULL\n"},
+        {"no line end at the end", "C:\\a.exe\nNULL"},
+        {"blank last line", "C:\\a.exe\nNULL\n   "},
+        {"Ctrl-Z",
+         "C:\\a.exe\n\x1A"
+         "NULL\n"},
+        {"NUL inside a line", std::string(kWithNul, sizeof(kWithNul) - 1)},
+        {"lone CR", "C:\\a.exe\rNULL\r\n\r"},
+        {"CR LF across two blocks", acrossBlocks},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(dataFile_, c.content);
+        std::vector<std::pair<std::string, bool>> expected;
+        FILE* file = OpenTextFile(dataFile_.c_str(), "rt");
+        ASSERT_NE(file, nullptr);
+        LineReader reader(file);
+        std::unique_ptr<LineReader::Token> token(new LineReader::Token);
+        while (reader.Next(token.get())) {
+            expected.emplace_back(token->text, token->last);
+        }
+        fclose(file);
+        DataFileLines lines;
+        ASSERT_TRUE(lines.Read(dataFile_.c_str()));
+        std::vector<std::pair<std::string, bool>> actual;
+        for (size_t i = 0; i < lines.Count(); ++i) {
+            actual.emplace_back(std::string(lines.Line(i)), lines.IsLast(i));
+        }
+        EXPECT_EQ(actual, expected) << c.name;
+    }
+}
+
 TEST_F(SharedReadingTest, AMissingDataFileReadsAsNoLines) {
     DataFileLines lines;
     EXPECT_FALSE(lines.Read(folder_.File("missing.txt").c_str()));
     EXPECT_EQ(lines.Count(), 0u);
-    EXPECT_EQ(DataFileWalk(lines).NextPathLine(), nullptr);
+    std::string_view line;
+    EXPECT_FALSE(DataFileWalk(lines).NextPathLine(&line));
 }
 
 // Several refreshes over a process table that changes between them: processes
