@@ -14,8 +14,8 @@
 #include "win/executable_path.h"
 #include "rules/priority_table.h"
 #include "rules_testkit.h"
-#include "support/current_folder.h"
 #include "support/box_checks.h"
+#include "support/current_folder.h"
 
 namespace {
 
