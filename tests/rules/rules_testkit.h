@@ -32,18 +32,6 @@ private:
     std::string path_;
 };
 
-// Makes `folder` the current folder for the lifetime of the object.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& folder);
-    ~CurrentFolder();
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-private:
-    std::string previous_;
-};
-
 struct RecordedMessage {
     std::string text;
     MessageIcon icon;
