@@ -23,7 +23,7 @@
 #include "rules/win32/win32_process_access.h"
 #include "ui/process_list.h"
 #include "rules/win32/compress_repair.h"
-#include "ui/helper_process.h"
+#include "support/helper_process.h"
 #include "ui/main_dialog.h"
 #include "ui/refresh_cycle.h"
 #include "win/shared_resources.h"
