@@ -2,16 +2,42 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <new>
 
 #include "win/message_box.h"
+#include "rules/data_file.h"
+#include "rules/data_file_lines.h"
+#include "rules/process_table.h"
 #include "rules/win32/compress_repair.h"
 #include "rules/win32/enforcement.h"
+#include "rules/win32/win32_process_access.h"
 #include "ui/process_list.h"
 #include "win/wait_cursor.h"
 
 namespace {
 
 RefreshCounters gCounters;
+// The paths of the processes earlier cycles saw.
+ProcessPathCache gPathCache;
+
+// One process table and one reading of the DataFile per cycle: the processes
+// are enumerated, opened and queried once, and the file read once, for both
+// the enforcement pass and the list. Every handle is closed on the way out.
+void EnforceAndFillList(HWND mainWindow, bool enforce) {
+    Win32ProcessAccess system;
+    std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, &gPathCache));
+    std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
+    if (!table || !lines) {
+        return;
+    }
+    lines->Read(kDataFileName);
+    // A failed table is an empty one: nothing to enforce, and an empty list.
+    if (table->Take() && enforce) {
+        ApplyRequestedPriorities(mainWindow, *table, *lines);
+    }
+    FillProcessList(mainWindow, *table, *lines);
+}
 
 }  // namespace
 
@@ -21,6 +47,7 @@ RefreshCounters& RefreshCycleCounters() {
 
 void ResetRefreshCounters() {
     gCounters = RefreshCounters{};
+    gPathCache.Clear();
 }
 
 void RestartRefreshTimerOrQuit(HWND mainWindow) {
@@ -55,10 +82,7 @@ void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer) {
     // Enforcement and compaction may show modal boxes, whose loops would
     // deliver ticks: with the timer stopped no second cycle can start inside.
     KillTimer(mainWindow, kRefreshTimerId);
-    if (enforce) {
-        ApplyRequestedPriorities(mainWindow);
-    }
-    RefreshProcessList(mainWindow);
+    EnforceAndFillList(mainWindow, enforce);
 
     srand(static_cast<unsigned>(time(nullptr)));
     if (QuietCompactionDue(&gCounters.cyclesSinceCompaction, rand())) {

@@ -16,7 +16,8 @@ struct RefreshCounters {
     unsigned cyclesSinceCompaction;
 };
 
-// The refresh cycle's own counters; a new run starts them at zero.
+// The refresh cycle's own counters; a new run starts them at zero, and with
+// no process paths known from earlier cycles.
 RefreshCounters& RefreshCycleCounters();
 void ResetRefreshCounters();
 

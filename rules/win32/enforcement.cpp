@@ -27,6 +27,11 @@ void ApplyRequestedPriorities(HWND owner) {
     ApplyRequestedPrioritiesThrough(system, host, kDataFileName);
 }
 
+void ApplyRequestedPriorities(HWND owner, ProcessTable& table, const DataFileLines& lines) {
+    MessageBoxEnforcementHost host(owner);
+    ApplyRequestedPrioritiesTo(table, lines, host);
+}
+
 void EmergencyLowerAll() {
     Win32ProcessAccess system;
     EmergencyLowerAllThrough(system);
