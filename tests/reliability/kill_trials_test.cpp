@@ -258,7 +258,7 @@ protected:
         Child child(mode);
         EXPECT_TRUE(child.Started()) << mode;
         const long long width = std::max(200LL, window.leave - window.enter);
-        const bool aimed = std::uniform_int_distribution<int>(0, 1)(random_) == 0;
+        const bool aimed = onlyAimed || std::uniform_int_distribution<int>(0, 1)(random_) == 0;
         const long long at = std::uniform_int_distribution<long long>(
             0, aimed ? width * 6 / 5 : window.done)(random_);
         if (aimed) {

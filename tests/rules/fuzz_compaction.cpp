@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (fastData != content) {
             FuzzMismatch("a DataFile that cannot be read as Rules was changed");
         }
-        if (!(fast.messages == (quiet ? std::vector<RecordedMessage>{}
-                                      : std::vector<RecordedMessage>{RefusalMessage(refusal)}))) {
+        if (!(fast.messages ==
+              (quiet ? std::vector<RecordedMessage>{}
+                     : std::vector<RecordedMessage>{RefusalMessage(refusal, dataFile.c_str())}))) {
             FuzzMismatch("refusal message");
         }
         return 0;

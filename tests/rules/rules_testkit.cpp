@@ -80,9 +80,9 @@ CompactionRefusal ExpectedRefusal(const std::string& content) {
     return reads == 1 ? CompactionRefusal::NoRuleRead : CompactionRefusal::None;
 }
 
-RecordedMessage RefusalMessage(CompactionRefusal refusal) {
+RecordedMessage RefusalMessage(CompactionRefusal refusal, const char* dataFileName) {
     char text[600];
-    FormatRefusalText(refusal, "Velloran_DEVORA.dta.txt", text, sizeof(text));
+    FormatRefusalText(refusal, dataFileName, text, sizeof(text));
     return RecordedMessage{text, MessageIcon::Warning};
 }
 

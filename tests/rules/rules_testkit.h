@@ -112,8 +112,9 @@ bool TextAfterEndOfFileMark(const std::string& content);
 // Why compaction leaves a DataFile of this content alone instead of following
 // the literal algorithm, worked out from the bytes alone (None: it compacts).
 CompactionRefusal ExpectedRefusal(const std::string& content);
-// The warning a loud run shows for that refusal.
-RecordedMessage RefusalMessage(CompactionRefusal refusal);
+// The warning a loud run shows for that refusal, for a DataFile of that name.
+RecordedMessage RefusalMessage(CompactionRefusal refusal,
+                               const char* dataFileName = "Velloran_DEVORA.dta.txt");
 
 // Literal transcriptions of the algorithms: one path query per process and
 // line, one reread of the DataFile and of the DataSwap per Rule.
