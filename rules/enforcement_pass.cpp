@@ -141,7 +141,7 @@ void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
 }
 
 void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
-                                     const char* dataFileName) {
+                                     const char* dataFileName, ProcessPathCache* cache) {
     std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
     if (!lines || !lines->Read(dataFileName)) {
         return;
@@ -151,7 +151,7 @@ void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& hos
     if (!DataFileWalk(*lines).NextPathLine(&first)) {
         return;
     }
-    std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, nullptr));
+    std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, cache));
     if (!table || !table->Take()) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "rules/process_access.h"
 
 class DataFileLines;
+class ProcessPathCache;
 class ProcessTable;
 
 // The two passes over the running processes, on any ProcessAccess.
@@ -26,8 +27,9 @@ constexpr char kCorruptNoticeText[] =
 void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
                                 EnforcementHost& host);
 
-// The same pass on its own: reads `dataFileName` and the processes, each once.
+// The same pass on its own: reads `dataFileName` and the processes, each once
+// (the paths from `cache` where it knows them; it may be null).
 void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
-                                     const char* dataFileName);
+                                     const char* dataFileName, ProcessPathCache* cache = nullptr);
 
 void EmergencyLowerAllThrough(ProcessAccess& system);
