@@ -3,12 +3,14 @@
 # a DataFile of 200 Rules and helper processes starting and ending every
 # second at the Rules' paths. Prints, each minute, the program's handle count,
 # working set, committed memory and CPU time, the helpers checked and those
-# without their class, and the message boxes seen. CI does not run it.
-# Usage: scripts/soak.sh [MINUTES]
+# without their class, and the message boxes seen. With "idle" no helper runs:
+# the same figures for the program at rest, to compare. CI does not run it.
+# Usage: scripts/soak.sh [MINUTES [idle]]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export DEVORA_BUILD="${DEVORA_BUILD:-$ROOT/build}"
 minutes="${1:-30}"
+idle="${2:-}"
 
 "$ROOT/scripts/build.sh" win >/dev/null
 source "$ROOT/scripts/wine-env.sh"
@@ -21,7 +23,7 @@ sleeper=$(win "$DEVORA_BUILD/win/tests/support/devora_sleeper.exe")
 echo "soak started $(date -u '+%Y-%m-%d %H:%M UTC') in $folder"
 status=0
 "$DEVORA_WINE" "$DEVORA_BUILD/win/tests/reliability/devora_soak_driver.exe" \
-    "$program" "$sleeper" "$(win "$folder")" "$minutes" </dev/null | tee "$DEVORA_BUILD/soak.log" ||
+    "$program" "$sleeper" "$(win "$folder")" "$minutes" $idle </dev/null | tee "$DEVORA_BUILD/soak.log" ||
     status=$?
 echo "soak ended $(date -u '+%Y-%m-%d %H:%M UTC'), exit status $status (log: $DEVORA_BUILD/soak.log)"
 exit "$status"

@@ -6,7 +6,8 @@
 // (PagefileUsage; Wine leaves PrivateUsage at 0) and CPU time
 // are sampled, and its visible message boxes counted.
 //
-// Command line: PROGRAM SLEEPER FOLDER MINUTES   (Windows paths, no blanks)
+// Command line: PROGRAM SLEEPER FOLDER MINUTES [idle]   (Windows paths)
+// With "idle" no helper runs: the program's figures at rest, to compare.
 // Exit status 0 when every helper got its class and no box appeared.
 #include <windows.h>
 #include <psapi.h>
@@ -153,14 +154,15 @@ unsigned long long CpuMillis(HANDLE process) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        fprintf(stderr, "usage: soak_driver PROGRAM SLEEPER FOLDER MINUTES\n");
+    if (argc != 5 && !(argc == 6 && strcmp(argv[5], "idle") == 0)) {
+        fprintf(stderr, "usage: soak_driver PROGRAM SLEEPER FOLDER MINUTES [idle]\n");
         return 2;
     }
     const std::string program = argv[1];
     const std::string sleeper = argv[2];
     const std::string folder = argv[3];
     const int minutes = atoi(argv[4]);
+    const bool idle = argc == 6;
 
     CreateDirectoryA(folder.c_str(), nullptr);
     CreateDirectoryA((folder + "\\helpers").c_str(), nullptr);
@@ -188,8 +190,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const DWORD devoraId = GetProcessId(devora);
-    printf("soak: %d minutes, %d Rules, a helper started and one ended every second\n", minutes,
-           kRules);
+    printf(
+        "soak: %d minutes, %d Rules, %s\n", minutes, kRules,
+        idle ? "no helper (the program at rest)" : "a helper started and one ended every second");
     printf(
         "minute,handles,working_set_kb,committed_kb,cpu_ms_this_minute,helpers_checked,"
         "helpers_wrong,boxes\n");
@@ -234,10 +237,10 @@ int main(int argc, char** argv) {
             busy[helper.rule] = false;
         }
         // A new one at a path that has none running: it is the first instance.
-        for (int tries = 0; tries < kRules && busy[next]; ++tries) {
+        for (int tries = 0; tries < kRules && busy[next] && !idle; ++tries) {
             next = (next + 1) % kRules;
         }
-        if (!busy[next]) {
+        if (!idle && !busy[next]) {
             HANDLE process = Start(HelperPath(folder, next), folder);
             if (process) {
                 running.push_back({next, process, GetTickCount()});
@@ -279,5 +282,5 @@ int main(int argc, char** argv) {
     CloseHandle(devora);
     printf("soak: %ld helpers checked, %ld without their class, %d message boxes seen\n", checked,
            wrong, boxesSeen);
-    return ended || wrong > 0 || boxesSeen > 0 || checked == 0 ? 1 : 0;
+    return ended || wrong > 0 || boxesSeen > 0 || (checked == 0 && !idle) ? 1 : 0;
 }
