@@ -18,6 +18,13 @@ namespace {
 constexpr char kAcceptance[] =
     "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.7' have been accepted.";
 
+// A timer procedure is CALLBACK (stdcall in the x86 build), which a lambda
+// cannot be.
+VOID CALLBACK ExitOnTick(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    SendMessageA(gApp.mainWindow, WM_COMMAND, MAKEWPARAM(40001, 0), 0);
+}
+
 TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
     CurrentScratchFolder folder;
     WriteFileBytes("TermsAccepted.txt", kAcceptance);
@@ -42,10 +49,7 @@ TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
     EXPECT_EQ(gApp.refreshCountdown, 0);
 
     // The first tick, a second after start-up, runs a cycle; then Exit.
-    SetTimer(nullptr, 0, 1500, [](HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        SendMessageA(gApp.mainWindow, WM_COMMAND, MAKEWPARAM(40001, 0), 0);
-    });
+    SetTimer(nullptr, 0, 1500, ExitOnTick);
     RunMessageLoop();
     EXPECT_EQ(gApp.cyclesSinceCompaction, 1u) << "one cycle from the timer";
     EXPECT_GE(gApp.refreshCountdown, 59) << "reset by the cycle";
