@@ -17,11 +17,12 @@
 # Without a display an Xvfb is started. The program runs in a Wine prefix of its
 # own (build/run-prefix, build/run-prefix32 for --x86), apart from the test
 # prefixes, whose tests lower every process in them and whose windows have no
-# X driver.
+# X driver. DEVORA_RUN_PREFIX and DEVORA_RUN_DIR (the state, log and Xvfb
+# display file, build/run) name others, for a run beside this one.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export DEVORA_BUILD="${DEVORA_BUILD:-$ROOT/build}"
-RUN_DIR="$DEVORA_BUILD/run"
+RUN_DIR="${DEVORA_RUN_DIR:-$DEVORA_BUILD/run}"
 STATE="$RUN_DIR/state"
 RUN_TREE=win
 
@@ -29,11 +30,11 @@ use_run_prefix() {
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
     if [ "$RUN_TREE" = win32 ]; then
-        export WINEPREFIX="$DEVORA_BUILD/run-prefix32"
+        export WINEPREFIX="${DEVORA_RUN_PREFIX:-$DEVORA_BUILD/run-prefix32}"
         export WINEARCH=win32
         DEVORA_WINE=/usr/lib/wine/wine
     else
-        export WINEPREFIX="$DEVORA_BUILD/run-prefix"
+        export WINEPREFIX="${DEVORA_RUN_PREFIX:-$DEVORA_BUILD/run-prefix}"
         export WINEARCH=win64
         DEVORA_WINE=/usr/lib/wine/wine64
     fi
@@ -82,7 +83,7 @@ case "${1:-}" in
     exit 0
     ;;
 -h | --help)
-    sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
     ;;
 --x86)
