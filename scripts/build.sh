@@ -16,9 +16,9 @@ targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
 jobs=$(nproc)
 
-build_windows() { # folder toolchain prefix
+build_windows() { # folder toolchain prefix [cmake options...]
     cmake -S "$ROOT" -B "$DEVORA_BUILD/$1" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" \
-        -DDEVORA_WINEPREFIX="$DEVORA_BUILD/$3" >/dev/null
+        -DDEVORA_WINEPREFIX="$DEVORA_BUILD/$3" "${@:4}" >/dev/null
     cmake --build "$DEVORA_BUILD/$1" -j "$jobs" "${targets[@]}"
 }
 
@@ -33,7 +33,10 @@ if [ "$what" = win ] || [ "$what" = all ]; then
     build_windows win mingw-w64-x86_64.cmake wineprefix
 fi
 if [ "$what" = win32 ] || [ "$what" = all ]; then
-    build_windows win32 mingw-w64-i686.cmake wineprefix32
+    # The same optimisation without debug information: a quarter less
+    # compiling for CI, and one debuggable tree (build/win) is enough.
+    build_windows win32 mingw-w64-i686.cmake wineprefix32 \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 fi
 if [ "$what" = native ] || [ "$what" = all ]; then
     CC=clang CXX=clang++ cmake -S "$ROOT" -B "$DEVORA_BUILD/native" >/dev/null
