@@ -83,7 +83,9 @@ TEST_F(MessageLoopTest, LoopEndsAfterPostQuitMessageAndDispatchesWhatCameFirst) 
 
 // A timer procedure is CALLBACK (stdcall in the x86 build), which a lambda
 // cannot be.
-VOID CALLBACK PostQuitOnTick(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
+VOID CALLBACK PostQuitOnTick(HWND, UINT, UINT_PTR, DWORD) {
+    PostQuitMessage(0);
+}
 
 TEST_F(MessageLoopTest, LoopBlocksUntilATimerPostsTheQuit) {
     // The loop sleeps in WaitMessage; a timer tick must wake it.
