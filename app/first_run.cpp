@@ -5,17 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/message_box.h"
-#include "app/product.h"
+#include "win/shared_resources.h"
+#include "win/message_box.h"
+#include "base/product.h"
 #include "links/links_dialog.h"
 #include "res/resource.h"
-#include "rules/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace {
 
 // In the current folder, like the DataFile.
 constexpr char kTermsFileName[] = "TermsAccepted.txt";
+constexpr size_t kTextLength = 4096;
 
 constexpr char kAcceptanceFormat[] =
     "The Terms and Conditions and Disclaimer for '%s' have been accepted.";
@@ -38,13 +39,14 @@ bool AcceptanceOnRecord(const char* sentence) {
     if (!file) {
         return false;
     }
-    const bool read = fgets(gApp.text, sizeof(gApp.text), file) != nullptr;
+    char line[kTextLength];
+    const bool read = fgets(line, sizeof(line), file) != nullptr;
     fclose(file);
     if (!read) {
         return false;
     }
-    TrimWhitespace(gApp.text);
-    return strncmp(gApp.text, sentence, strlen(sentence) - 1) == 0;
+    TrimWhitespace(line);
+    return strncmp(line, sentence, strlen(sentence) - 1) == 0;
 }
 
 bool RecordAcceptance(const char* sentence) {
@@ -62,9 +64,9 @@ bool RecordAcceptance(const char* sentence) {
 }  // namespace
 
 bool CheckTermsAccepted() {
-    char sentence[kTextBufferLength];
-    char disclaimer[kTextBufferLength];
-    char offer[kTextBufferLength];
+    char sentence[kTextLength];
+    char disclaimer[kTextLength];
+    char offer[kTextLength];
     snprintf(sentence, sizeof(sentence), kAcceptanceFormat, kProductTitle);
     snprintf(disclaimer, sizeof(disclaimer), kDisclaimerFormat, kProductTitle);
     snprintf(offer, sizeof(offer), kShortcutOfferFormat, kProductTitle);
@@ -78,12 +80,12 @@ bool CheckTermsAccepted() {
     // The user has accepted; only the record failed (a read-only file or
     // folder). Ending the program here would lock such a user out for good.
     if (!RecordAcceptance(sentence)) {
-        char error[kTextBufferLength];
+        char error[kTextLength];
         snprintf(error, sizeof(error), kCreateErrorFormat, kTermsFileName, kTermsFileName);
         ShowMessage(nullptr, error, MB_OK | MB_ICONWARNING);
     }
     if (ShowMessage(nullptr, offer, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_LINKS), nullptr, LinksDialogProc, 0);
+        ShowLinksDialog(nullptr);
     }
     return true;
 }

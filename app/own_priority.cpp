@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/message_box.h"
+#include "win/message_box.h"
 
 namespace {
 

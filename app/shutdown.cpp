@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "app/own_priority.h"
-#include "app/shared_resources.h"
+#include "win/shared_resources.h"
 #include "app/tray_icon.h"
 #include "rules/data_file.h"
 #include "ui/refresh_cycle.h"
@@ -22,12 +22,12 @@ void RotateDataFileBackups() {
 }
 
 int ShutDown() {
-    KillTimer(gApp.mainWindow, kRefreshTimerId);
-    EndDialog(gApp.mainWindow, 0);
+    KillTimer(gShared.mainWindow, kRefreshTimerId);
+    EndDialog(gShared.mainWindow, 0);
     // The process list goes with the window, and the image list with it.
-    DestroyWindow(gApp.mainWindow);
-    gApp.mainWindow = nullptr;
-    gApp.priorityImageList = nullptr;
+    DestroyWindow(gShared.mainWindow);
+    gShared.mainWindow = nullptr;
+    gShared.priorityImageList = nullptr;
     RemoveTrayIcon();
     RestoreOwnPriority();
     RotateDataFileBackups();

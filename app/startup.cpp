@@ -1,18 +1,19 @@
 #include "app/startup.h"
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "app/first_run.h"
-#include "app/message_box.h"
+#include "win/message_box.h"
 #include "app/own_priority.h"
-#include "app/shared_resources.h"
+#include "win/shared_resources.h"
 #include "app/tray_icon.h"
 #include "res/resource.h"
 #include "ui/main_dialog.h"
 #include "ui/refresh_cycle.h"
 
 bool StartUp(HINSTANCE instance) {
-    gApp = AppState{};
-    gApp.instance = instance;
+    gShared = SharedResources{};
+    ResetRefreshCounters();
+    gShared.instance = instance;
     CreateSharedResources();
     // The disclaimer and the Links dialog it may open use the brush and icon.
     if (!CheckTermsAccepted()) {
@@ -20,23 +21,22 @@ bool StartUp(HINSTANCE instance) {
         return false;
     }
 
-    gApp.priorityImageList = CreatePriorityImageList();
-    gApp.mainWindow =
-        CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
-    if (!gApp.mainWindow) {
+    gShared.priorityImageList = CreatePriorityImageList();
+    gShared.mainWindow = CreateMainWindow();
+    if (!gShared.mainWindow) {
         ShowMessage(nullptr, "ERROR(S): could not create dialog.", MB_ICONWARNING);
-        if (gApp.priorityImageList) {
-            ImageList_Destroy(gApp.priorityImageList);
-            gApp.priorityImageList = nullptr;
+        if (gShared.priorityImageList) {
+            ImageList_Destroy(gShared.priorityImageList);
+            gShared.priorityImageList = nullptr;
         }
         ReleaseSharedResources();
         return false;
     }
-    ShowWindow(gApp.mainWindow, SW_HIDE);
+    ShowWindow(gShared.mainWindow, SW_HIDE);
     AddTrayIcon();
     // Without the timer nothing would ever be enforced again; the quit this
     // posts ends the loop at its first pass, through the normal shutdown.
-    RestartRefreshTimerOrQuit(gApp.mainWindow);
+    RestartRefreshTimerOrQuit(gShared.mainWindow);
     RaiseOwnPriority();
     return true;
 }

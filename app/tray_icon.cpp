@@ -1,9 +1,17 @@
 #include "app/tray_icon.h"
 
-#include "app/app_state.h"
-#include "app/product.h"
+#include "ui/main_dialog.h"
+#include "win/shared_resources.h"
+#include "base/product.h"
 
 static_assert(kTrayDataSize <= sizeof(NOTIFYICONDATAA), "the layout is a prefix of the struct");
+
+namespace {
+
+// What was given to the shell, so that the icon can be deleted again.
+NOTIFYICONDATAA gTrayData;
+
+}  // namespace
 
 void FillTrayIconData(NOTIFYICONDATAA* data, HWND window, HICON icon) {
     ZeroMemory(data, sizeof(*data));
@@ -18,10 +26,15 @@ void FillTrayIconData(NOTIFYICONDATAA* data, HWND window, HICON icon) {
 }
 
 void AddTrayIcon() {
-    FillTrayIconData(&gApp.trayData, gApp.mainWindow, gApp.applicationIcon);
-    Shell_NotifyIconA(NIM_ADD, &gApp.trayData);
+    FillTrayIconData(&gTrayData, gShared.mainWindow, gShared.applicationIcon);
+    Shell_NotifyIconA(NIM_ADD, &gTrayData);
 }
 
 void RemoveTrayIcon() {
-    Shell_NotifyIconA(NIM_DELETE, &gApp.trayData);
+    Shell_NotifyIconA(NIM_DELETE, &gTrayData);
+    gTrayData = NOTIFYICONDATAA{};
+}
+
+const NOTIFYICONDATAA& TrayIconData() {
+    return gTrayData;
 }

@@ -13,9 +13,12 @@ constexpr DWORD kTrayDataSize = NOTIFYICONDATAA_V2_SIZE;
 // tip; every other field zero.
 void FillTrayIconData(NOTIFYICONDATAA* data, HWND window, HICON icon);
 
-// Adds the icon for the main window, keeping its data in the AppState so that
-// RemoveTrayIcon can delete it. Failures are not reported: the program still
+// Adds the icon for the main window, keeping its data so that RemoveTrayIcon
+// can delete it. Failures are not reported: the program still
 // works from its main window, which nothing else opens, so there is no better
 // place to say so.
 void AddTrayIcon();
 void RemoveTrayIcon();
+
+// The data of the last AddTrayIcon; all zero before the first.
+const NOTIFYICONDATAA& TrayIconData();

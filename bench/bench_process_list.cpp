@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
-#include "rules/text_helpers.h"
+#include "base/text_helpers.h"
 #include "res/resource.h"
+#include "support/scratch_folder.h"
 #include "ui/process_list.h"
 
 namespace {
@@ -105,17 +106,12 @@ void FillRowByRow(HWND list) {
 }  // namespace
 
 int main() {
-    gApp.instance = GetModuleHandleA(nullptr);
+    gShared.instance = GetModuleHandleA(nullptr);
     InitCommonControls();
-    InitPriorityClassTable();
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof(folder), folder);
-    lstrcatA(folder, "devora_bench_list");
-    CreateDirectoryA(folder, nullptr);
-    SetCurrentDirectoryA(folder);
+    CurrentScratchFolder folder;  // the DataFile goes there
 
-    HWND dialog =
-        CreateDialogParamA(gApp.instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, PlainDialogProc, 0);
+    HWND dialog = CreateDialogParamA(gShared.instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr,
+                                     PlainDialogProc, 0);
     SetupProcessListColumns(dialog);
     HWND list = GetDlgItem(dialog, IDC_PROCESS_LIST);
     const std::vector<std::string> running = RunningPaths();
@@ -143,8 +139,5 @@ int main() {
         kRounds);
 
     DestroyWindow(dialog);
-    DeleteFileA(kDataFileName);
-    SetCurrentDirectoryA("..");
-    RemoveDirectoryA(folder);
     return 0;
 }

@@ -60,9 +60,9 @@ struct PassRun {
 void RunPass(void* context) {
     PassRun* run = static_cast<PassRun*>(context);
     if (run->literal) {
-        LiteralApplyRequestedPriorities(*run->system, run->dataFile);
+        LiteralApplyRequestedPriorities(*run->system, *run->system, run->dataFile);
     } else {
-        ApplyRequestedPrioritiesThrough(*run->system, run->dataFile);
+        ApplyRequestedPrioritiesThrough(*run->system, *run->system, run->dataFile);
     }
 }
 
@@ -165,7 +165,6 @@ void BenchCompaction(const std::string& folder, bool quick) {
 
 int main(int argc, char** argv) {
     bool quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
-    InitPriorityClassTable();
     fs::path folder = fs::temp_directory_path() / ("devora-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
     BenchEnforcement(folder.string(), quick);

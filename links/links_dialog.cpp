@@ -2,10 +2,11 @@
 
 #include <shlwapi.h>
 
-#include "app/app_state.h"
-#include "app/dialog_window.h"
-#include "app/message_box.h"
-#include "app/product.h"
+#include "win/shared_resources.h"
+#include "win/dialog_window.h"
+#include "win/message_box.h"
+#include "win/wait_cursor.h"
+#include "base/product.h"
 #include "links/shell_folder_discovery.h"
 #include "links/shortcut_operations.h"
 #include "links/shortcut_path.h"
@@ -23,17 +24,6 @@ constexpr int kLinkBoxes[] = {
 };
 static_assert(sizeof(kLinkBoxes) / sizeof(kLinkBoxes[0]) == kLinkLocationCount,
               "one box per LinkLocation");
-
-class WaitCursor {
-public:
-    WaitCursor() : previous_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR previous_;
-};
 
 // Each box says whether its folder holds a shortcut to this very program. A
 // box that cannot be used is shown unchecked as well: its folder cannot hold
@@ -78,8 +68,6 @@ void ProcessLinks(HWND dialog) {
     ShowMessage(dialog, "Links Processing Complete.", MB_OK | MB_ICONINFORMATION);
 }
 
-}  // namespace
-
 INT_PTR CALLBACK LinksDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
@@ -112,4 +100,18 @@ INT_PTR CALLBACK LinksDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             return FALSE;
     }
     return FALSE;
+}
+
+}  // namespace
+
+INT_PTR ShowLinksDialog(HWND owner) {
+    return DialogBoxParamA(gShared.instance, MAKEINTRESOURCEA(IDD_LINKS), owner, LinksDialogProc,
+                           0);
+}
+
+HWND CreateLinksDialog(HWND owner) {
+    HWND dialog = CreateDialogParamA(gShared.instance, MAKEINTRESOURCEA(IDD_LINKS), owner,
+                                     LinksDialogProc, 0);
+    ShowWindow(dialog, SW_SHOW);
+    return dialog;
 }

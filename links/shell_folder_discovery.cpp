@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "rules/text_helpers.h"
+#include "base/text_helpers.h"
 #include "links/shortcut_path.h"
 
 namespace {

@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/message_box.h"
-#include "app/product.h"
-#include "links/com_ptr.h"
+#include "win/message_box.h"
+#include "base/product.h"
+#include "win/com_ptr.h"
 #include "links/shortcut_path.h"
+#include "win/executable_path.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ bool ReadShortcutTarget(const char* shortcutPath, char* target) {
 
 bool ShortcutPointsHere(const char* shortcutPath) {
     char executablePath[kShortcutPathSize];
-    GetExecutablePath(executablePath, sizeof(executablePath));
+    ReadExecutablePath(executablePath, sizeof(executablePath));
     char target[kShortcutPathSize];
     return ReadShortcutTarget(shortcutPath, target) && strcmp(executablePath, target) == 0;
 }
@@ -147,7 +148,7 @@ void CreateShortcut(HWND owner, const char* folder) {
     char shortcutPath[kShortcutPathSize];
     BuildShortcutPath(folder, shortcutPath, sizeof(shortcutPath));
     char executablePath[kShortcutPathSize];
-    GetExecutablePath(executablePath, sizeof(executablePath));
+    ReadExecutablePath(executablePath, sizeof(executablePath));
 
     if (!MayReplace(owner, shortcutPath, executablePath)) {
         return;

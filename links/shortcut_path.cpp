@@ -27,13 +27,6 @@ void BuildShortcutPath(const char* folder, char* shortcutPath, size_t shortcutPa
     snprintf(shortcutPath + used, shortcutPathSize - used, "%s", kShortcutFileName);
 }
 
-void GetExecutablePath(char* path, size_t pathSize) {
-    const DWORD length =
-        GetModuleFileNameA(GetModuleHandleA(nullptr), path, static_cast<DWORD>(pathSize));
-    // Older systems leave a cut path unterminated.
-    path[length < pathSize ? length : pathSize - 1] = '\0';
-}
-
 void WorkingDirectoryOf(const char* executablePath, char* folder, size_t folderSize) {
     // Walked character by character from the second one: in a double-byte
     // code page the second byte of a character may be 0x5C, and it separates

@@ -24,9 +24,6 @@ void AppendBackslash(char* path, size_t pathSize);
 // deletion all use this one path, so they always address the same file.
 void BuildShortcutPath(const char* folder, char* shortcutPath, size_t shortcutPathSize);
 
-// The path of the running executable.
-void GetExecutablePath(char* path, size_t pathSize);
-
 // The folder a shortcut starts the program in: the executable's path up to
 // its last backslash. A program in a drive's root keeps that backslash ("C:\"),
 // since "C:" alone would mean the drive's current folder.

@@ -106,12 +106,12 @@ struct DataFileSummary {
         bool classWritten[kPriorityClassCount] = {};
         for (const std::string* path : firstPlaces) {
             const PriorityClassEntry* asClass = FindClassByName(path->c_str());
-            if (asClass && classWritten[asClass - gPriorityClassTable]) {
+            if (asClass && classWritten[asClass - kPriorityClassTable]) {
                 continue;
             }
             const PathRecord& record = records.at(*path);
             const PriorityClassEntry* row = record.lastClass ? record.lastClass : record.firstClass;
-            classWritten[row - gPriorityClassTable] = true;
+            classWritten[row - kPriorityClassTable] = true;
             out += *path;
             out += '\n';
             out += row->canonicalName;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "rules/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "rules/enforcement_pass.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,71 +13,17 @@
 
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
-#include "rules/text_helpers.h"
+#include "rules/data_file_lines.h"
+#include "rules/process_snapshot.h"
+#include "rules/process_table.h"
+#include "base/text_helpers.h"
 
 namespace {
 
-constexpr uint32_t kMaxProcessIds = kProcessIdBufferBytes / sizeof(uint32_t);
-
-// The processes of one pass: ids in enumeration order and one handle each,
-// opened together and all closed when the pass ends, whichever way it ends.
-class ProcessSnapshot {
-public:
-    explicit ProcessSnapshot(ProcessAccess& system) : system_(system) {}
-    ~ProcessSnapshot() {
-        for (uint32_t i = 0; i < count_; ++i) {
-            if (handles_[i]) {
-                system_.CloseHandle(handles_[i]);
-            }
-        }
-    }
-    ProcessSnapshot(const ProcessSnapshot&) = delete;
-    ProcessSnapshot& operator=(const ProcessSnapshot&) = delete;
-
-    // False when enumeration fails or finds nothing.
-    bool Enumerate() {
-        uint32_t bytes = 0;
-        if (!system_.EnumProcesses(ids_, kProcessIdBufferBytes, &bytes)) {
-            return false;
-        }
-        idCount_ = std::min<uint32_t>(bytes / sizeof(uint32_t), kMaxProcessIds);
-        return idCount_ > 0;
-    }
-
-    // False when the handle array cannot be had.
-    bool OpenAll() {
-        handles_.reset(new (std::nothrow) ProcessHandle[idCount_]);
-        if (!handles_) {
-            return false;
-        }
-        count_ = idCount_;
-        for (uint32_t i = 0; i < count_; ++i) {
-            handles_[i] = system_.OpenProcess(kProcessAllAccess, false, ids_[i]);
-        }
-        return true;
-    }
-
-    uint32_t Count() const { return count_; }
-    ProcessHandle Handle(uint32_t i) const { return handles_[i]; }
-
-    // The executable path, upper-cased but not trimmed; false when unreadable.
-    bool ReadPath(uint32_t i, char* path) {
-        path[0] = '\0';
-        if (system_.QueryModuleFileName(handles_[i], path, kProcessPathLength) == 0) {
-            return false;
-        }
-        path[kProcessPathLength - 1] = '\0';
-        ToUpperInPlace(path);
-        return true;
-    }
-
-private:
-    ProcessAccess& system_;
-    uint32_t ids_[kMaxProcessIds];
-    uint32_t idCount_ = 0;
-    std::unique_ptr<ProcessHandle[]> handles_;
-    uint32_t count_ = 0;
-};
+void CopyBounded(char* target, const char* source, size_t size) {
+    strncpy(target, source, size - 1);
+    target[size - 1] = '\0';
+}
 
 void ReadOwnPath(ProcessAccess& system, char* ownPath) {
     ownPath[0] = '\0';
@@ -89,17 +36,18 @@ void ReadOwnPath(ProcessAccess& system, char* ownPath) {
 }
 
 // The running processes by upper-cased path, each path's processes in
-// enumeration order; the program's own processes apart. Each path is read
-// once per pass.
+// enumeration order; the program's own processes apart.
 class ProcessPaths {
 public:
-    void Read(ProcessSnapshot& snapshot, const char* ownPath) {
+    void Read(const ProcessTable& table, const char* ownPath) {
         char path[kProcessPathLength];
-        paths_.reserve(snapshot.Count());
-        for (uint32_t i = 0; i < snapshot.Count(); ++i) {
-            if (!snapshot.ReadPath(i, path)) {
+        paths_.reserve(table.Count());
+        for (uint32_t i = 0; i < table.Count(); ++i) {
+            if (!table.Row(i).pathRead) {
                 continue;
             }
+            CopyBounded(path, table.Path(i).c_str(), sizeof(path));
+            ToUpperInPlace(path);
             if (strcmp(path, ownPath) == 0) {
                 own_.push_back(i);
             } else {
@@ -110,6 +58,7 @@ public:
         // The views point into paths_, which no longer grows.
         for (size_t k = 0; k < paths_.size(); ++k) {
             byPath_[paths_[k]].push_back(indices_[k]);
+            lengths_[paths_[k].size()] = true;
         }
     }
 
@@ -117,8 +66,13 @@ public:
 
     // The first process at or after `from`, in enumeration order, whose path
     // equals `line`; false when there is none.
-    bool FirstMatch(const char* line, uint32_t from, uint32_t* index) const {
-        auto found = byPath_.find(std::string_view(line));
+    bool FirstMatch(std::string_view line, uint32_t from, uint32_t* index) const {
+        // Most lines of a long DataFile name no running program: the length
+        // alone rules them out.
+        if (line.size() >= kProcessPathLength || !lengths_[line.size()]) {
+            return false;
+        }
+        auto found = byPath_.find(line);
         if (found == byPath_.end()) {
             return false;
         }
@@ -136,6 +90,7 @@ private:
     std::vector<uint32_t> indices_;
     std::vector<uint32_t> own_;
     std::unordered_map<std::string_view, std::vector<uint32_t>> byPath_;
+    std::bitset<kProcessPathLength> lengths_;
 };
 
 }  // namespace
@@ -147,53 +102,60 @@ private:
 // enumeration order; a match reads the next non-empty line into the current
 // line, and the processes after the match are compared with that line (so a
 // class line can itself match a later process), before the next path line.
-void ApplyRequestedPrioritiesThrough(ProcessAccess& system, const char* dataFileName) {
-    FILE* file = OpenTextFile(dataFileName, "rt");
-    if (!file) {
-        return;
-    }
-    {
-        std::unique_ptr<ProcessSnapshot> snapshot(new (std::nothrow) ProcessSnapshot(system));
-        char ownPath[kOwnPathLength];
-        if (snapshot && snapshot->Enumerate()) {
-            ReadOwnPath(system, ownPath);
-            if (snapshot->OpenAll()) {
-                ProcessPaths paths;
-                bool pathsRead = false;
-                bool reported = false;
-                char line[kLineLength];
-                while (NextPathLine(file, line)) {
-                    if (!pathsRead) {
-                        paths.Read(*snapshot, ownPath);
-                        pathsRead = true;
-                        for (uint32_t i : paths.Own()) {
-                            system.SetPriorityClass(snapshot->Handle(i), kRealtimeClass);
-                        }
-                    }
-                    uint32_t from = 0;
-                    uint32_t index;
-                    while (paths.FirstMatch(line, from, &index)) {
-                        from = index + 1;
-                        NextNonEmptyLine(file, line);
-                        if (line[0] == '\0') {
-                            continue;
-                        }
-                        const PriorityClassEntry* row = FindClassByName(line);
-                        ProcessHandle process = snapshot->Handle(index);
-                        if (row && !IsNullClass(row)) {
-                            if (system.GetPriorityClass(process) != row->classValue) {
-                                system.SetPriorityClass(process, row->classValue);
-                            }
-                        } else if (!row && !reported) {
-                            reported = true;
-                            system.ShowCorruptNotice();
-                        }
-                    }
+void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
+                                EnforcementHost& host) {
+    char ownPath[kOwnPathLength];
+    ReadOwnPath(table.System(), ownPath);
+    ProcessPaths paths;
+    bool pathsRead = false;
+    bool reported = false;
+    DataFileWalk walk(lines);
+    std::string_view line;
+    while (walk.NextPathLine(&line)) {
+        if (!pathsRead) {
+            paths.Read(table, ownPath);
+            pathsRead = true;
+            for (uint32_t i : paths.Own()) {
+                table.SetClass(i, kRealtimeClass);
+            }
+        }
+        uint32_t from = 0;
+        uint32_t index;
+        while (paths.FirstMatch(line, from, &index)) {
+            from = index + 1;
+            line = walk.NextNonEmptyLine();
+            if (line.empty()) {
+                continue;
+            }
+            const PriorityClassEntry* row = FindClassByName(line.data());
+            if (row && !IsNullClass(row)) {
+                if (table.Row(index).classValue != row->classValue) {
+                    table.SetClass(index, row->classValue);
                 }
+            } else if (!row && !reported) {
+                reported = true;
+                host.ShowCorruptNotice();
             }
         }
     }
-    fclose(file);
+}
+
+void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
+                                     const char* dataFileName) {
+    std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
+    if (!lines || !lines->Read(dataFileName)) {
+        return;
+    }
+    // A DataFile without a Rule asks nothing of any process: none is opened.
+    std::string_view first;
+    if (!DataFileWalk(*lines).NextPathLine(&first)) {
+        return;
+    }
+    std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, nullptr));
+    if (!table || !table->Take()) {
+        return;
+    }
+    ApplyRequestedPrioritiesTo(*table, *lines, host);
 }
 
 void EmergencyLowerAllThrough(ProcessAccess& system) {

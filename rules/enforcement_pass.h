@@ -2,10 +2,32 @@
 
 #include "rules/process_access.h"
 
+class DataFileLines;
+class ProcessTable;
+
 // The two passes over the running processes, on any ProcessAccess.
 
-// Gives the first running process that matches each Rule of `dataFileName`
-// its class, reading every process's path once per pass.
-void ApplyRequestedPrioritiesThrough(ProcessAccess& system, const char* dataFileName);
+// What the enforcement pass needs besides the processes: somewhere to tell
+// the user that the DataFile is corrupt. The program shows a message box.
+class EnforcementHost {
+public:
+    virtual ~EnforcementHost() = default;
+    // Returns when the user has closed the notice.
+    virtual void ShowCorruptNotice() = 0;
+};
+
+constexpr char kCorruptNoticeText[] =
+    "ERROR(S): The DataFile is corrupt in some way.\n\nPlease either delete it, or use the "
+    "'Compress & Repair DataFile' menu option.";
+
+// Gives the first process of `table` that matches each Rule of `lines` its
+// class; the table keeps the classes that were set. The corrupt-file notice
+// goes to `host`, at most once per pass.
+void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
+                                EnforcementHost& host);
+
+// The same pass on its own: reads `dataFileName` and the processes, each once.
+void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
+                                     const char* dataFileName);
 
 void EmergencyLowerAllThrough(ProcessAccess& system);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// The operations the enforcement and emergency passes need from the system,
-// and nothing else. The program's adapter calls the Win32 functions of the
+// The operations the enforcement and emergency passes and the process list
+// need from the system, and nothing else. The program's adapter calls the Win32 functions of the
 // same names; tests and benchmarks drive the passes with a process table.
 using ProcessHandle = void*;
 
@@ -28,14 +28,11 @@ public:
     virtual uint32_t QueryModuleFileName(ProcessHandle process, char* path, uint32_t length) = 0;
     // GetModuleHandleA and GetModuleFileNameA: the program's own executable path.
     virtual uint32_t QueryOwnModuleFileName(char* path, uint32_t length) = 0;
+    // GetProcessTimes: the creation time, which tells a process from a later
+    // one with the same id; 0 when it cannot be read.
+    virtual uint64_t QueryCreationTime(ProcessHandle process) = 0;
     // 0 when the class cannot be read.
     virtual uint32_t GetPriorityClass(ProcessHandle process) = 0;
     virtual bool SetPriorityClass(ProcessHandle process, uint32_t classValue) = 0;
     virtual bool CloseHandle(ProcessHandle handle) = 0;
-    // The corrupt-DataFile notice; returns when the user has closed it.
-    virtual void ShowCorruptNotice() = 0;
 };
-
-constexpr char kCorruptNoticeText[] =
-    "ERROR(S): The DataFile is corrupt in some way.\n\nPlease either delete it, or use the "
-    "'Compress & Repair DataFile' menu option.";

@@ -4,7 +4,7 @@
 
 #include "rules/data_file.h"
 #include "rules/text_file.h"
-#include "rules/text_helpers.h"
+#include "base/text_helpers.h"
 
 AppendResult AppendRuleToFile(const char* fileName, char* path, char* className) {
     TrimWhitespace(path);

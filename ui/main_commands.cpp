@@ -4,13 +4,14 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/message_box.h"
+#include "win/executable_path.h"
+#include "win/shared_resources.h"
+#include "win/message_box.h"
 #include "links/links_dialog.h"
 #include "res/resource.h"
-#include "rules/compress_repair.h"
+#include "rules/win32/compress_repair.h"
 #include "rules/data_file.h"
-#include "rules/enforcement.h"
+#include "rules/win32/enforcement.h"
 #include "ui/process_list.h"
 #include "ui/refresh_cycle.h"
 #include "ui/set_priority_dialog.h"
@@ -20,6 +21,7 @@
 
 namespace {
 
+constexpr size_t kFullPathLength = 4096;
 constexpr size_t kSelectParametersLength = 1068;  // "/select," and a quoted line
 constexpr char kNoSelectionText[] = "ERROR(S): Could not get selected item text.";
 constexpr char kHelpText[] =
@@ -63,7 +65,7 @@ void ExploreSelectedProcess(HWND mainWindow) {
 // executable.
 void ExploreProgramFolder() {
     char path[kLineLength];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+    const DWORD length = ReadExecutablePath(path, sizeof(path));
     if (length == 0 || length >= sizeof(path)) {
         return;
     }
@@ -72,16 +74,16 @@ void ExploreProgramFolder() {
 
 // The file the program reads and writes, wherever the program itself lies.
 void EditDataFile() {
-    if (DataFileFullPath(gApp.text, sizeof(gApp.text))) {
-        OpenTarget(gApp.text);
+    char path[kFullPathLength];
+    if (DataFileFullPath(path, sizeof(path))) {
+        OpenTarget(path);
     }
 }
 
 void RunSetPriorityCommand(HWND mainWindow) {
     // -1 (the dialog could not be made) counts as a change too: a cycle costs
     // little and shows the list as it is.
-    if (DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_SET_PRIORITY), mainWindow,
-                        SetPriorityDialogProc, 0) != 0) {
+    if (AskForRuleForSelectedRow(mainWindow) != 0) {
         RefreshCycle(mainWindow, true, true);
     }
 }
@@ -98,7 +100,7 @@ void RunEmergencyCommand(HWND mainWindow) {
         }
     }
     EmergencyLowerAll();
-    gApp.refreshCountdown = kRefreshCountdownStart;
+    RefreshCycleCounters().countdown = kRefreshCountdownStart;
     // No enforcement and no timer: the lowered classes stay until the user
     // asks for the Rules again.
     RefreshCycle(mainWindow, false, false);
@@ -106,6 +108,15 @@ void RunEmergencyCommand(HWND mainWindow) {
 }
 
 }  // namespace
+
+INT_PTR AskForRuleForSelectedRow(HWND mainWindow) {
+    HWND list = GetDlgItem(mainWindow, IDC_PROCESS_LIST);
+    char path[kLineLength];
+    char actualClass[kLineLength];
+    const bool selected = GetSelectedPath(list, path, sizeof(path));
+    const bool classRead = GetSelectedActualPriority(list, actualClass, sizeof(actualClass));
+    return AskForRule(mainWindow, selected ? path : nullptr, classRead ? actualClass : nullptr);
+}
 
 FileBrowserLauncher SetFileBrowserLauncher(FileBrowserLauncher launcher) {
     FileBrowserLauncher previous = gFileBrowserLauncher;
@@ -150,8 +161,7 @@ void RunMainCommand(HWND mainWindow, WORD command) {
             ExploreProgramFolder();
             break;
         case ID_LINKS:
-            DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_LINKS), mainWindow, LinksDialogProc,
-                            0);
+            ShowLinksDialog(mainWindow);
             break;
         case ID_EMERGENCY:
             RunEmergencyCommand(mainWindow);
@@ -160,8 +170,7 @@ void RunMainCommand(HWND mainWindow, WORD command) {
             RunUpdateCheck();
             break;
         case ID_DONATE:
-            DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_DONATE), mainWindow,
-                            DonateDialogProc, 0);
+            ShowDonateDialog(mainWindow);
             break;
         case ID_VISIT_SITE:
             RunVisitSite(mainWindow);

@@ -6,6 +6,10 @@
 // for the main window. Unknown identifiers are ignored.
 void RunMainCommand(HWND mainWindow, WORD command);
 
+// The Set Priority dialog for the row selected in the process list, without
+// the refresh that the command runs after it; AskForRule's result.
+INT_PTR AskForRuleForSelectedRow(HWND mainWindow);
+
 // The parameters that make the file browser open a file's folder with the
 // file selected. False when they do not fit the buffer.
 bool FormatSelectInFolderParameters(const char* path, char* parameters, size_t size);

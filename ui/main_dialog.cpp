@@ -2,10 +2,10 @@
 
 #include <commctrl.h>
 
-#include "app/app_state.h"
-#include "app/dialog_window.h"
+#include "win/shared_resources.h"
+#include "win/dialog_window.h"
 #include "res/resource.h"
-#include "rules/enforcement.h"
+#include "rules/win32/enforcement.h"
 #include "rules/priority_table.h"
 #include "ui/main_commands.h"
 #include "ui/process_list.h"
@@ -24,7 +24,6 @@ void OnInitDialog(HWND dialog) {
     SetupDialogWindow(dialog, "Main - OSTREVIN", false, SW_SHOWNORMAL);
     SetupProcessListColumns(dialog);
     FitProcessListToClient(dialog);
-    InitPriorityClassTable();
     // The list shows the classes as they were before this first pass, until
     // the first cycle refreshes it a second later.
     RefreshProcessList(dialog);
@@ -72,8 +71,6 @@ void OnNotify(HWND dialog, const NMHDR* header) {
     }
 }
 
-}  // namespace
-
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
@@ -107,4 +104,11 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         default:
             return FALSE;
     }
+}
+
+}  // namespace
+
+HWND CreateMainWindow() {
+    return CreateDialogParamA(gShared.instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc,
+                              0);
 }

@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
-// Dialog procedure of template 102, the main window: created hidden by
-// start-up, opened from the tray icon, hidden again when closed. It fills the
-// process list, runs the first enforcement pass, answers the tray icon, runs
-// the refresh countdown and dispatches every menu command.
-INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The tray icon's callback message, and the icon's identifier in it.
+constexpr UINT WM_TRAYNOTIFY = WM_APP + 1;
+constexpr UINT kTrayIconId = 0x01010101;
+
+// The main window (template 102), created hidden: it fills the process list,
+// runs the first enforcement pass, answers the tray icon, runs the refresh
+// countdown and dispatches every menu command. Closing it hides it again.
+// Null when it cannot be created.
+HWND CreateMainWindow();

@@ -1,28 +1,37 @@
 #include "ui/process_list.h"
 
 #include <commctrl.h>
-#include <psapi.h>
 
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
-#include "rules/text_helpers.h"
+#include "rules/data_file_lines.h"
+#include "rules/process_table.h"
+#include "rules/requested_classes.h"
+#include "rules/win32/win32_process_access.h"
+#include "base/text_helpers.h"
 
 namespace {
 
-// The access mask of the Windows 2000 and XP headers; newer headers define a
-// larger one that those systems refuse.
-constexpr DWORD kProcessAllAccess = 0x1F0FFF;
-constexpr DWORD kMaxProcessIds = 0x4000 / sizeof(DWORD);
 // Shown for a class value the priority table does not know (0 included, the
 // result of a failed query), with the icon of image index 3.
 constexpr char kUnknownClassText[] = "UNKNOWN";
 constexpr int kUnknownClassImage = 3;
+
+// Full-row selection on; check boxes and one-click activation, also under the
+// mask, stay off.
+constexpr DWORD kExtendedStyleMask =
+    LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_ONECLICKACTIVATE;
+constexpr DWORD kExtendedStyle = LVS_EX_FULLROWSELECT;
 
 enum Column { kFileNameColumn, kPathColumn, kActualColumn, kRequestedColumn, kColumnCount };
 
@@ -38,39 +47,8 @@ constexpr ColumnSpec kColumns[] = {
 };
 static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == kColumnCount, "one entry per column");
 
-struct RunningProcess {
-    std::string path;  // as the system reports it
-    DWORD classValue;
-};
-
 HWND ProcessList(HWND mainWindow) {
     return GetDlgItem(mainWindow, IDC_PROCESS_LIST);
-}
-
-// The processes whose executable path can be read, in enumeration order.
-// False when the enumeration fails or finds nothing.
-bool ReadRunningProcesses(std::vector<RunningProcess>* processes) {
-    DWORD ids[kMaxProcessIds];
-    DWORD bytes = 0;
-    if (!EnumProcesses(ids, sizeof(ids), &bytes) || bytes < sizeof(DWORD)) {
-        return false;
-    }
-    const DWORD count = bytes / sizeof(DWORD);
-    for (DWORD i = 0; i < count; ++i) {
-        HANDLE process = OpenProcess(kProcessAllAccess, FALSE, ids[i]);
-        if (!process) {
-            continue;
-        }
-        char path[kLineLength] = {};
-        DWORD length = GetModuleFileNameExA(process, nullptr, path, sizeof(path));
-        DWORD classValue = GetPriorityClass(process);
-        CloseHandle(process);
-        if (length == 0) {
-            continue;
-        }
-        processes->push_back({path, classValue});
-    }
-    return true;
 }
 
 // How a path is compared with a Rule's path: trimmed, ASCII capitals.
@@ -82,19 +60,6 @@ std::string RuleKey(const std::string& path) {
     return key;
 }
 
-// Requested class per Rule path; a later Rule for the same path replaces an
-// earlier one, as the enforcement pass ends with the later one too.
-std::unordered_map<std::string, std::string> ReadRequestedClasses() {
-    std::unordered_map<std::string, std::string> requested;
-    std::vector<Rule> rules;
-    if (ReadPairedRules(kDataFileName, &rules)) {
-        for (Rule& rule : rules) {
-            requested[rule.path] = std::move(rule.className);
-        }
-    }
-    return requested;
-}
-
 void SetSubItemText(HWND list, int row, int subItem, const char* text) {
     LVITEMA item = {};
     item.iSubItem = subItem;
@@ -102,12 +67,13 @@ void SetSubItemText(HWND list, int row, int subItem, const char* text) {
     SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
 }
 
-void AddRow(HWND list, const RunningProcess& process, const std::string* requestedClass) {
+void AddRow(HWND list, const std::string& path, uint32_t classValue,
+            const std::string* requestedClass) {
     char fileName[kLineLength];
-    lstrcpynA(fileName, process.path.c_str(), sizeof(fileName));
+    lstrcpynA(fileName, path.c_str(), sizeof(fileName));
     FileNamePart(fileName);
 
-    const PriorityClassEntry* entry = FindClassByValue(process.classValue);
+    const PriorityClassEntry* entry = FindClassByValue(classValue);
     LVITEMA item = {};
     item.mask = LVIF_TEXT | LVIF_IMAGE;
     // Asked for the end; the sorted list puts it where its name belongs.
@@ -119,7 +85,7 @@ void AddRow(HWND list, const RunningProcess& process, const std::string* request
     if (row < 0) {
         return;
     }
-    SetSubItemText(list, row, kPathColumn, process.path.c_str());
+    SetSubItemText(list, row, kPathColumn, path.c_str());
     SetSubItemText(list, row, kActualColumn, entry ? entry->displayName : kUnknownClassText);
     if (requestedClass) {
         SetSubItemText(list, row, kRequestedColumn, requestedClass->c_str());
@@ -145,8 +111,7 @@ void SetupProcessListColumns(HWND mainWindow) {
     HWND list = ProcessList(mainWindow);
     SendMessageA(list, LVM_SETBKCOLOR, 0, kDialogGrey);
     SendMessageA(list, LVM_SETTEXTBKCOLOR, 0, kDialogGrey);
-    // Only full-row selection changes: the other bits lie outside the mask.
-    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0x20, 0x64);
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kExtendedStyleMask, kExtendedStyle);
     for (int i = 0; i < kColumnCount; ++i) {
         LVCOLUMNA column = {};
         column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM | LVCF_ORDER;
@@ -156,30 +121,49 @@ void SetupProcessListColumns(HWND mainWindow) {
         column.iOrder = i;
         SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
     }
-    if (gApp.priorityImageList) {
+    if (gShared.priorityImageList) {
         SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL,
-                     reinterpret_cast<LPARAM>(gApp.priorityImageList));
+                     reinterpret_cast<LPARAM>(gShared.priorityImageList));
     }
 }
 
-void RefreshProcessList(HWND mainWindow) {
+void FillProcessList(HWND mainWindow, const ProcessTable& table, const DataFileLines& lines) {
     HWND list = ProcessList(mainWindow);
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
 
-    std::vector<RunningProcess> processes;
-    if (!ReadRunningProcesses(&processes)) {
-        return;
+    std::vector<std::string> keys(table.Count());
+    std::unordered_set<std::string_view> running;
+    for (uint32_t i = 0; i < table.Count(); ++i) {
+        if (table.Row(i).pathRead) {
+            keys[i] = RuleKey(table.Path(i));
+            running.insert(keys[i]);
+        }
     }
-    // The DataFile is read once per refresh, not once per row.
-    const auto requested = ReadRequestedClasses();
+    const auto requested = RequestedClasses(lines, running);
 
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    for (const RunningProcess& process : processes) {
-        auto found = requested.find(RuleKey(process.path));
-        AddRow(list, process, found == requested.end() ? nullptr : &found->second);
+    for (uint32_t i = 0; i < table.Count(); ++i) {
+        if (!table.Row(i).pathRead) {
+            continue;
+        }
+        auto found = requested.find(keys[i]);
+        AddRow(list, table.Path(i), table.Row(i).classValue,
+               found == requested.end() ? nullptr : &found->second);
     }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
+}
+
+void RefreshProcessList(HWND mainWindow) {
+    Win32ProcessAccess system;
+    std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, nullptr));
+    std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
+    if (!table || !lines || !table->Take()) {
+        SendMessageA(ProcessList(mainWindow), LVM_DELETEALLITEMS, 0, 0);
+        return;
+    }
+    lines->Read(kDataFileName);
+    FillProcessList(mainWindow, *table, *lines);
 }
 
 bool GetSelectedPath(HWND list, char* buffer, int size) {

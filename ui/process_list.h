@@ -11,7 +11,14 @@
 // initialises.
 void SetupProcessListColumns(HWND mainWindow);
 
-// Rebuilds every row from the running processes and the DataFile of the
+class DataFileLines;
+class ProcessTable;
+
+// Rebuilds every row from a refresh's process table (the classes as they are
+// after its enforcement pass) and its reading of the DataFile.
+void FillProcessList(HWND mainWindow, const ProcessTable& table, const DataFileLines& lines);
+
+// The same from a table and a reading of its own, of the DataFile of the
 // current folder. Shows nothing, whatever fails.
 void RefreshProcessList(HWND mainWindow);
 

@@ -2,12 +2,53 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <new>
 
-#include "app/app_state.h"
-#include "app/message_box.h"
-#include "rules/compress_repair.h"
-#include "rules/enforcement.h"
+#include "win/message_box.h"
+#include "rules/data_file.h"
+#include "rules/data_file_lines.h"
+#include "rules/process_table.h"
+#include "rules/win32/compress_repair.h"
+#include "rules/win32/enforcement.h"
+#include "rules/win32/win32_process_access.h"
 #include "ui/process_list.h"
+#include "win/wait_cursor.h"
+
+namespace {
+
+RefreshCounters gCounters;
+// The paths of the processes earlier cycles saw.
+ProcessPathCache gPathCache;
+
+// One process table and one reading of the DataFile per cycle: the processes
+// are enumerated, opened and queried once, and the file read once, for both
+// the enforcement pass and the list. Every handle is closed on the way out.
+void EnforceAndFillList(HWND mainWindow, bool enforce) {
+    Win32ProcessAccess system;
+    std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, &gPathCache));
+    std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
+    if (!table || !lines) {
+        return;
+    }
+    lines->Read(kDataFileName);
+    // A failed table is an empty one: nothing to enforce, and an empty list.
+    if (table->Take() && enforce) {
+        ApplyRequestedPriorities(mainWindow, *table, *lines);
+    }
+    FillProcessList(mainWindow, *table, *lines);
+}
+
+}  // namespace
+
+RefreshCounters& RefreshCycleCounters() {
+    return gCounters;
+}
+
+void ResetRefreshCounters() {
+    gCounters = RefreshCounters{};
+    gPathCache.Clear();
+}
 
 void RestartRefreshTimerOrQuit(HWND mainWindow) {
     if (!SetTimer(mainWindow, kRefreshTimerId, kRefreshTimerPeriodMs, nullptr)) {
@@ -37,21 +78,17 @@ void CompactDataFileQuietly(HWND mainWindow, bool restartTimer) {
 }
 
 void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer) {
-    HCURSOR previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    WaitCursor wait;
     // Enforcement and compaction may show modal boxes, whose loops would
     // deliver ticks: with the timer stopped no second cycle can start inside.
     KillTimer(mainWindow, kRefreshTimerId);
-    if (enforce) {
-        ApplyRequestedPriorities(mainWindow);
-    }
-    RefreshProcessList(mainWindow);
+    EnforceAndFillList(mainWindow, enforce);
 
     srand(static_cast<unsigned>(time(nullptr)));
-    if (QuietCompactionDue(&gApp.cyclesSinceCompaction, rand())) {
+    if (QuietCompactionDue(&gCounters.cyclesSinceCompaction, rand())) {
         CompactDataFileQuietly(mainWindow, restartTimer);
     }
-    gApp.refreshCountdown = kRefreshCountdownStart;
-    SetCursor(previousCursor);
+    gCounters.countdown = kRefreshCountdownStart;
     if (restartTimer) {
         RestartRefreshTimerOrQuit(mainWindow);
     }
@@ -61,10 +98,10 @@ void OnRefreshTimerTick(HWND mainWindow) {
     // A visible (or minimised) window means the user is looking at the list:
     // it must not change underneath them.
     if (!IsWindowVisible(mainWindow)) {
-        --gApp.refreshCountdown;
+        --gCounters.countdown;
     }
-    if (gApp.refreshCountdown < 0) {
+    if (gCounters.countdown < 0) {
         RefreshCycle(mainWindow, true, true);
-        gApp.refreshCountdown = kRefreshCountdownStart;
+        gCounters.countdown = kRefreshCountdownStart;
     }
 }

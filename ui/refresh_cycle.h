@@ -9,6 +9,18 @@ constexpr int kRefreshCountdownStart = 60;
 // Cycles that always pass before a quiet compaction may happen.
 constexpr unsigned kCyclesBeforeCompaction = 10;
 
+// The countdown to the next automatic cycle (it starts at zero, so the first
+// tick runs one) and the cycles since the last quiet compaction.
+struct RefreshCounters {
+    int countdown;
+    unsigned cyclesSinceCompaction;
+};
+
+// The refresh cycle's own counters; a new run starts them at zero, and with
+// no process paths known from earlier cycles.
+RefreshCounters& RefreshCycleCounters();
+void ResetRefreshCounters();
+
 // (Re)starts the one-second timer of the main window. When it cannot be
 // created the program cannot keep its Rules: says so and posts the quit.
 void RestartRefreshTimerOrQuit(HWND mainWindow);

@@ -1,39 +1,45 @@
 #include "ui/set_priority_dialog.h"
 
-#include "app/app_state.h"
-#include "app/dialog_window.h"
-#include "app/message_box.h"
+#include "win/shared_resources.h"
+#include "win/dialog_window.h"
+#include "win/message_box.h"
 #include "res/resource.h"
-#include "rules/append_rule.h"
+#include "rules/win32/append_rule.h"
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
-#include "rules/text_helpers.h"
-#include "ui/process_list.h"
+#include "base/text_helpers.h"
 
 namespace {
 
-void OnInitDialog(HWND dialog) {
+// Selects the path's text once the dialog manager has set the focus.
+constexpr UINT WM_SELECT_PATH_TEXT = WM_APP + 3;
+
+// What the dialog was opened for; lives in AskForRule's frame.
+struct RuleRequest {
+    const char* path;
+    const char* actualClass;
+};
+
+void OnInitDialog(HWND dialog, const RuleRequest& request) {
     SetupDialogWindow(dialog, "Set Priority - OSTREVIN", true, SW_SHOWNORMAL);
 
     HWND choice = GetDlgItem(dialog, IDC_PRIORITY_CHOICE);
-    for (const PriorityClassEntry& entry : gPriorityClassTable) {
+    for (const PriorityClassEntry& entry : kPriorityClassTable) {
         SendMessageA(choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.displayName));
     }
 
-    HWND list = GetDlgItem(GetParent(dialog), IDC_PROCESS_LIST);
-    char text[kLineLength];
-    if (GetSelectedPath(list, text, sizeof(text))) {
-        SetDlgItemTextA(dialog, IDC_PROCESS_PATH, text);
+    if (request.path) {
+        SetDlgItemTextA(dialog, IDC_PROCESS_PATH, request.path);
     } else {
         ShowMessage(dialog, "ERROR(S): Could not get selected item text.", MB_ICONWARNING);
         // Closes once the dialog's own loop runs: EndDialog is not for
         // WM_INITDIALOG.
         PostMessageA(dialog, WM_CLOSE, 0, 0);
     }
-    if (GetSelectedActualPriority(list, text, sizeof(text))) {
+    if (request.actualClass) {
         // "UNKNOWN" finds nothing and leaves the choice empty.
         const LRESULT index = SendMessageA(choice, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                           reinterpret_cast<LPARAM>(text));
+                                           reinterpret_cast<LPARAM>(request.actualClass));
         if (index != CB_ERR) {
             SendMessageA(choice, CB_SETCURSEL, index, 0);
         }
@@ -63,12 +69,10 @@ void OnOk(HWND dialog) {
     EndDialog(dialog, 1);
 }
 
-}  // namespace
-
-INT_PTR CALLBACK SetPriorityDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK SetPriorityDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
-            OnInitDialog(dialog);
+            OnInitDialog(dialog, *reinterpret_cast<const RuleRequest*>(lParam));
             return FALSE;
         case WM_SELECT_PATH_TEXT:
             PostMessageA(GetDlgItem(dialog, IDC_PROCESS_PATH), EM_SETSEL, 0, kLineLength);
@@ -94,4 +98,12 @@ INT_PTR CALLBACK SetPriorityDialogProc(HWND dialog, UINT message, WPARAM wParam,
         default:
             return FALSE;
     }
+}
+
+}  // namespace
+
+INT_PTR AskForRule(HWND owner, const char* path, const char* actualClass) {
+    RuleRequest request = {path, actualClass};
+    return DialogBoxParamA(gShared.instance, MAKEINTRESOURCEA(IDD_SET_PRIORITY), owner,
+                           SetPriorityDialogProc, reinterpret_cast<LPARAM>(&request));
 }

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
-// Dialog procedure of template 111: shows the path of the row selected in the
-// owner's process list and the seven priority classes, the row's actual class
-// preselected; OK appends the Rule. Ends with 1 when a Rule was handed to
-// AppendRule, 0 when cancelled or when no row was selected.
-INT_PTR CALLBACK SetPriorityDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The Set Priority dialog (template 111), modal over `owner`: shows `path` and
+// the seven priority classes with `actualClass` (a display name, or anything
+// else for none) preselected; OK appends the Rule. A null `path` means no row
+// was selected: the dialog says so and closes by itself.
+//
+// Returns 1 when a Rule was handed to AppendRule, 0 when cancelled or without
+// a path, -1 when the dialog could not be made.
+INT_PTR AskForRule(HWND owner, const char* path, const char* actualClass);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/dialog_window.h"
+#include "win/shared_resources.h"
+#include "win/dialog_window.h"
 #include "res/resource.h"
 #include "web/site_addresses.h"
 #include "web/web_commands.h"
@@ -30,7 +30,7 @@ void ReleaseDialogBitmap(HWND dialog) {
 void InitDonateDialog(HWND dialog) {
     SetupDialogWindow(dialog, "Donate", true, SW_SHOWNORMAL);
 
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(gApp.instance, MAKEINTRESOURCEA(IDB_DONATE),
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(gShared.instance, MAKEINTRESOURCEA(IDB_DONATE),
                                                      IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(bitmap));
 
@@ -51,8 +51,6 @@ void OpenDonationPage() {
     BuildDonationAddress(address);
     OpenViaReferringPage(address);
 }
-
-}  // namespace
 
 // Every message returns FALSE: WM_INITDIALOG leaves the focus to the dialog
 // manager, and Enter and Escape (IDOK, IDCANCEL) are deliberately left
@@ -79,4 +77,16 @@ INT_PTR CALLBACK DonateDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         default:
             return FALSE;
     }
+}
+
+}  // namespace
+
+INT_PTR ShowDonateDialog(HWND owner) {
+    return DialogBoxParamA(gShared.instance, MAKEINTRESOURCEA(IDD_DONATE), owner, DonateDialogProc,
+                           0);
+}
+
+HWND CreateDonateDialog(HWND owner) {
+    return CreateDialogParamA(gShared.instance, MAKEINTRESOURCEA(IDD_DONATE), owner,
+                              DonateDialogProc, 0);
 }

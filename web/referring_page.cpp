@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/product.h"
-#include "web/text_builder.h"
+#include "base/product.h"
+#include "base/text_builder.h"
 #include "web/web_addresses.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "web/site_addresses.h"
 
-#include "app/product.h"
-#include "web/text_builder.h"
+#include "base/product.h"
+#include "base/text_builder.h"
 #include "web/web_addresses.h"
 
 namespace {

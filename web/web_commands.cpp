@@ -6,14 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/message_box.h"
+#include "win/message_box.h"
 #include "web/referring_page.h"
 #include "web/site_addresses.h"
 #include "web/target_opener.h"
 
 namespace {
 
+// The page text is built in full before it is written; an address too long
+// for it opens directly instead.
+constexpr size_t kPageTextSize = 4096;
 constexpr char kUpdateCheckQuestion[] =
     "Check for 'Velloran_DEVORA' updates?\n\nPLEASE NOTE: This will generate a HTML page that "
     "can be checked for routed personal information by viewing the source. Your firewall will "
@@ -39,10 +41,11 @@ bool WriteReferringPage(const char* address, char (&pagePath)[kPagePathSize]) {
     snprintf(pagePath + folderLength, sizeof(pagePath) - folderLength, "%s", fileName);
 
     // An address too long for the page would end up as a broken link.
-    if (!FormatReferringPage(fileName, address, gApp.text, sizeof(gApp.text))) {
+    char page[kPageTextSize];
+    if (!FormatReferringPage(fileName, address, page, sizeof(page))) {
         return false;
     }
-    return WriteTextFile(pagePath, gApp.text);
+    return WriteTextFile(pagePath, page);
 }
 
 }  // namespace

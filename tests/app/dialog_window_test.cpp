@@ -1,11 +1,11 @@
 // The shared presentation of dialogs: title, icons, centring inside the work
 // area, and the grey colouring.
-#include "app/dialog_window.h"
+#include "win/dialog_window.h"
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "app/shared_resources.h"
+#include "win/shared_resources.h"
+#include "win/shared_resources.h"
 #include "support/box_answerer.h"
 
 namespace {
@@ -13,8 +13,8 @@ namespace {
 class DialogWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gApp = AppState{};
-        gApp.instance = GetModuleHandleA(nullptr);
+        gShared = SharedResources{};
+        gShared.instance = GetModuleHandleA(nullptr);
         CreateSharedResources();
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea_, 0);
     }
@@ -26,9 +26,10 @@ protected:
     }
 
     HWND MakePopup(RECT rect, HWND owner, bool visible) {
-        HWND window = CreateWindowExA(
-            0, "STATIC", "", WS_POPUP | (visible ? WS_VISIBLE : 0), rect.left, rect.top,
-            rect.right - rect.left, rect.bottom - rect.top, owner, nullptr, gApp.instance, nullptr);
+        HWND window =
+            CreateWindowExA(0, "STATIC", "", WS_POPUP | (visible ? WS_VISIBLE : 0), rect.left,
+                            rect.top, rect.right - rect.left, rect.bottom - rect.top, owner,
+                            nullptr, gShared.instance, nullptr);
         windows_.push_back(window);
         return window;
     }
@@ -49,11 +50,11 @@ TEST_F(DialogWindowTest, SetsTitleAndBothIconsWithoutOwner) {
     HWND window = MakePopup(rect, nullptr, false);
     SetupDialogWindow(window, "Set Priority - OSTREVIN", true, SW_SHOWNORMAL);
     EXPECT_EQ(WindowText(window), "Velloran_DEVORA v1.0.2.7 - Set Priority - OSTREVIN");
-    ASSERT_NE(gApp.applicationIcon, nullptr);
+    ASSERT_NE(gShared.applicationIcon, nullptr);
     EXPECT_EQ(SendMessageA(window, WM_GETICON, ICON_SMALL, 0),
-              reinterpret_cast<LRESULT>(gApp.applicationIcon));
+              reinterpret_cast<LRESULT>(gShared.applicationIcon));
     EXPECT_EQ(SendMessageA(window, WM_GETICON, ICON_BIG, 0),
-              reinterpret_cast<LRESULT>(gApp.applicationIcon));
+              reinterpret_cast<LRESULT>(gShared.applicationIcon));
     // Without an owner nothing is moved and nothing is shown.
     RECT now;
     GetWindowRect(window, &now);
@@ -143,7 +144,7 @@ TEST_F(DialogWindowTest, CentresOverTheOwnerInsideTheWorkArea) {
 TEST_F(DialogWindowTest, GreyColouringAnswersStaticAndDialogMessagesOnly) {
     HDC dc = CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
-    const INT_PTR brush = reinterpret_cast<INT_PTR>(gApp.dialogBrush);
+    const INT_PTR brush = reinterpret_cast<INT_PTR>(gShared.dialogBrush);
     ASSERT_NE(brush, 0);
 
     SetBkColor(dc, RGB(1, 2, 3));
@@ -163,7 +164,7 @@ TEST_F(DialogWindowTest, GreyColouringAnswersStaticAndDialogMessagesOnly) {
     DeleteDC(dc);
 
     LOGBRUSH info = {};
-    GetObjectA(gApp.dialogBrush, sizeof(info), &info);
+    GetObjectA(gShared.dialogBrush, sizeof(info), &info);
     EXPECT_EQ(info.lbStyle, static_cast<UINT>(BS_SOLID));
     EXPECT_EQ(info.lbColor, RGB(192, 192, 192));
 }

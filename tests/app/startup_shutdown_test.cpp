@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "app/message_loop.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
@@ -22,7 +22,7 @@ constexpr char kAcceptance[] =
 // cannot be.
 VOID CALLBACK ExitOnTick(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    SendMessageA(gApp.mainWindow, WM_COMMAND, MAKEWPARAM(40001, 0), 0);
+    SendMessageA(gShared.mainWindow, WM_COMMAND, MAKEWPARAM(40001, 0), 0);
 }
 
 TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
@@ -34,29 +34,29 @@ TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
 
     ASSERT_TRUE(StartUp(GetModuleHandleA(nullptr)));
 
-    HWND main = gApp.mainWindow;
+    HWND main = gShared.mainWindow;
     ASSERT_TRUE(IsWindow(main));
     EXPECT_EQ(WindowText(main), "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN");
     EXPECT_FALSE(IsWindowVisible(main));
-    EXPECT_NE(gApp.dialogBrush, nullptr);
-    EXPECT_NE(gApp.applicationIcon, nullptr);
-    EXPECT_NE(gApp.priorityImageList, nullptr);
-    EXPECT_EQ(gApp.trayData.cbSize, kTrayDataSize);
-    EXPECT_EQ(gApp.trayData.hWnd, main);
-    EXPECT_EQ(gApp.trayData.hIcon, gApp.applicationIcon);
+    EXPECT_NE(gShared.dialogBrush, nullptr);
+    EXPECT_NE(gShared.applicationIcon, nullptr);
+    EXPECT_NE(gShared.priorityImageList, nullptr);
+    EXPECT_EQ(TrayIconData().cbSize, kTrayDataSize);
+    EXPECT_EQ(TrayIconData().hWnd, main);
+    EXPECT_EQ(TrayIconData().hIcon, gShared.applicationIcon);
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(REALTIME_PRIORITY_CLASS));
     EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_TIME_CRITICAL);
-    EXPECT_EQ(gApp.refreshCountdown, 0);
+    EXPECT_EQ(RefreshCycleCounters().countdown, 0);
 
     // The first tick, a second after start-up, runs a cycle; then Exit.
     SetTimer(nullptr, 0, 1500, ExitOnTick);
     RunMessageLoop();
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u) << "one cycle from the timer";
-    EXPECT_GE(gApp.refreshCountdown, 59) << "reset by the cycle";
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "one cycle from the timer";
+    EXPECT_GE(RefreshCycleCounters().countdown, 59) << "reset by the cycle";
 
     EXPECT_EQ(ShutDown(), 1);
     EXPECT_FALSE(IsWindow(main));
-    EXPECT_EQ(gApp.mainWindow, nullptr);
+    EXPECT_EQ(gShared.mainWindow, nullptr);
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
     EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
     EXPECT_EQ(ReadFileBytes("Velloran_DEVORA.dta.txt.old"),
@@ -75,12 +75,12 @@ TEST(StartUpAndShutDown, DecliningTheDisclaimerEndsBeforeAnyWindow) {
     ASSERT_EQ(answerer.Seen().size(), 1u) << "only the disclaimer";
     EXPECT_EQ(answerer.Seen()[0].icon, BoxIcon::Warning);
     EXPECT_EQ(answerer.Seen()[0].owner, nullptr);
-    EXPECT_EQ(gApp.mainWindow, nullptr);
+    EXPECT_EQ(gShared.mainWindow, nullptr);
     EXPECT_EQ(FindWindowA("#32770", "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN"), nullptr);
-    EXPECT_EQ(gApp.dialogBrush, nullptr) << "released";
-    EXPECT_EQ(gApp.applicationIcon, nullptr) << "released";
-    EXPECT_EQ(gApp.priorityImageList, nullptr) << "never made";
-    EXPECT_EQ(gApp.trayData.cbSize, 0u) << "no tray icon";
+    EXPECT_EQ(gShared.dialogBrush, nullptr) << "released";
+    EXPECT_EQ(gShared.applicationIcon, nullptr) << "released";
+    EXPECT_EQ(gShared.priorityImageList, nullptr) << "never made";
+    EXPECT_EQ(TrayIconData().cbSize, 0u) << "no tray icon";
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
     EXPECT_FALSE(FileExists("TermsAccepted.txt"));
 }

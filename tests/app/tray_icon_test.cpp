@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "ui/main_dialog.h"
+#include "win/shared_resources.h"
 
 namespace {
 

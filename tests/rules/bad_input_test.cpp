@@ -13,13 +13,12 @@
 #include "rules/enforcement_pass.h"
 #include "rules/priority_table.h"
 #include "rules_testkit.h"
+#include "support/current_folder.h"
 
 namespace {
 
 class BadInputTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitPriorityClassTable(); }
-
     NamedScratchFolder folder_{"bad-input"};
     CurrentFolder inFolder_{folder_.Path()};
     CompactionFiles files_{"Velloran_DEVORA.dta.txt", "Velloran_DataSwap.txt"};
@@ -41,8 +40,8 @@ protected:
         literal.processes = Processes();
         literal.ownPath = "C:\\Tools\\own.exe";
         FakeProcessAccess fast = literal;
-        LiteralApplyRequestedPriorities(literal, files_.dataFile);
-        ApplyRequestedPrioritiesThrough(fast, files_.dataFile);
+        LiteralApplyRequestedPriorities(literal, literal, files_.dataFile);
+        ApplyRequestedPrioritiesThrough(fast, fast, files_.dataFile);
         EXPECT_EQ(fast.EventsOnOthers(), literal.EventsOnOthers()) << name;
 
         RecordingHost fastHost;
@@ -113,7 +112,7 @@ TEST_F(BadInputTest, MissingFileReadsAsNoRules) {
     EXPECT_FALSE(ReadPairedRules(files_.dataFile, &rules));
     FakeProcessAccess system;
     system.processes = Processes();
-    ApplyRequestedPrioritiesThrough(system, files_.dataFile);
+    ApplyRequestedPrioritiesThrough(system, system, files_.dataFile);
     EXPECT_TRUE(system.events.empty());
     EXPECT_EQ(system.pathQueries, 0u);
 }
@@ -145,7 +144,7 @@ TEST_F(BadInputTest, FiftyMegabytes) {
         system.processes.push_back({4 * (i + 1), line, 0x20});
     }
     system.ownPath = "C:\\Tools\\own.exe";
-    ApplyRequestedPrioritiesThrough(system, files_.dataFile);
+    ApplyRequestedPrioritiesThrough(system, system, files_.dataFile);
     EXPECT_EQ(system.pathQueries, 64u);
     EXPECT_EQ(system.noticeCount, 1u);
     for (uint32_t i = 0; i < 64; ++i) {

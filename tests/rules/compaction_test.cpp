@@ -9,6 +9,7 @@
 #include "rules/compaction.h"
 #include "rules/priority_table.h"
 #include "rules_testkit.h"
+#include "support/current_folder.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ using Messages = std::vector<RecordedMessage>;
 
 class CompactionTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitPriorityClassTable(); }
-
     NamedScratchFolder folder_{"compaction"};
     // Bare names in the current folder, as the program uses them; the
     // messages name them so.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "rules/data_file.h"
-#include "rules/text_helpers.h"
+#include "base/text_helpers.h"
 #include "rules_testkit.h"
 
 namespace {

@@ -31,8 +31,6 @@ Event Notice() {
 
 class EnforcementTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitPriorityClassTable(); }
-
     NamedScratchFolder folder_{"enforcement"};
     std::string dataFile_ = folder_.File("Velloran_DEVORA.dta.txt");
     FakeProcessAccess system_;
@@ -50,7 +48,7 @@ protected:
         return 0;
     }
     void Pass() {
-        ApplyRequestedPrioritiesThrough(system_, dataFile_.c_str());
+        ApplyRequestedPrioritiesThrough(system_, system_, dataFile_.c_str());
         EXPECT_EQ(system_.openHandles, 0) << "every handle closed";
     }
 };
@@ -228,8 +226,8 @@ TEST_F(EnforcementTest, IndexedPassMatchesTheLiteralAlgorithm) {
         FakeProcessAccess indexed = literal;
 
         for (int pass = 0; pass < 2; ++pass) {
-            LiteralApplyRequestedPriorities(literal, dataFile_.c_str());
-            ApplyRequestedPrioritiesThrough(indexed, dataFile_.c_str());
+            LiteralApplyRequestedPriorities(literal, literal, dataFile_.c_str());
+            ApplyRequestedPrioritiesThrough(indexed, indexed, dataFile_.c_str());
         }
         ASSERT_EQ(indexed.EventsOnOthers(), literal.EventsOnOthers()) << "seed " << seed;
         ASSERT_LE(indexed.noticeCount, 2u) << "seed " << seed;

@@ -20,8 +20,6 @@ constexpr size_t kLiteralLimit = 16 * 1024;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (InitPriorityClassTable(), true);
-    (void)ready;
     static const std::string dataFile = FuzzFile("Velloran_DEVORA.dta.txt");
     static const std::string dataSwap = FuzzFile("Velloran_DataSwap.txt");
     const CompactionFiles files{dataFile.c_str(), dataSwap.c_str()};

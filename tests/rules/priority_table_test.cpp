@@ -8,14 +8,13 @@ namespace {
 
 class PriorityTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitPriorityClassTable(); }
     static int Row(const PriorityClassEntry* entry) {
-        return entry ? static_cast<int>(entry - gPriorityClassTable) : -1;
+        return entry ? static_cast<int>(entry - kPriorityClassTable) : -1;
     }
 };
 
 TEST_F(PriorityTableTest, RowsRankByAsterisksAndImageIndex) {
-    for (const PriorityClassEntry& entry : gPriorityClassTable) {
+    for (const PriorityClassEntry& entry : kPriorityClassTable) {
         if (IsNullClass(&entry)) {
             EXPECT_EQ(entry.imageIndex, 2);
             EXPECT_EQ(entry.classValue, 0x20u);
@@ -28,8 +27,8 @@ TEST_F(PriorityTableTest, RowsRankByAsterisksAndImageIndex) {
     }
     // The rows stand in alphabetical order of their canonical names.
     for (int row = 1; row < kPriorityClassCount; ++row) {
-        EXPECT_LT(strcmp(gPriorityClassTable[row - 1].canonicalName,
-                         gPriorityClassTable[row].canonicalName),
+        EXPECT_LT(strcmp(kPriorityClassTable[row - 1].canonicalName,
+                         kPriorityClassTable[row].canonicalName),
                   0);
     }
 }

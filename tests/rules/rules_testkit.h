@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rules/compaction.h"
+#include "rules/enforcement_pass.h"
 #include "rules/process_access.h"
 #include "support/file_bytes.h"
 
@@ -29,18 +30,6 @@ public:
 
 private:
     std::string path_;
-};
-
-// Makes `folder` the current folder for the lifetime of the object.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& folder);
-    ~CurrentFolder();
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-private:
-    std::string previous_;
 };
 
 struct RecordedMessage {
@@ -69,11 +58,13 @@ struct FakeProcess {
     uint32_t priorityClass = 0x20;
     bool openable = true;
     bool readable = true;
+    uint64_t created = 0;  // 0: the creation time cannot be read
 };
 
-// A process table behind ProcessAccess. It records every class change and
-// notice in order, and counts path queries and open handles.
-class FakeProcessAccess : public ProcessAccess {
+// A process table behind ProcessAccess, which is also the enforcement pass's
+// host. It records every class change and notice in order, and counts path
+// queries and open handles.
+class FakeProcessAccess : public ProcessAccess, public EnforcementHost {
 public:
     struct Event {
         enum Kind { SetClass, Notice } kind;
@@ -97,6 +88,7 @@ public:
     ProcessHandle OpenProcess(uint32_t access, bool inherit, uint32_t id) override;
     uint32_t QueryModuleFileName(ProcessHandle process, char* path, uint32_t length) override;
     uint32_t QueryOwnModuleFileName(char* path, uint32_t length) override;
+    uint64_t QueryCreationTime(ProcessHandle process) override;
     uint32_t GetPriorityClass(ProcessHandle process) override;
     bool SetPriorityClass(ProcessHandle process, uint32_t classValue) override;
     bool CloseHandle(ProcessHandle handle) override;
@@ -118,7 +110,8 @@ bool TextAfterEndOfFileMark(const std::string& content);
 
 // Literal transcriptions of the algorithms: one path query per process and
 // line, one reread of the DataFile and of the DataSwap per Rule.
-void LiteralApplyRequestedPriorities(ProcessAccess& system, const char* dataFileName);
+void LiteralApplyRequestedPriorities(ProcessAccess& system, EnforcementHost& host,
+                                     const char* dataFileName);
 void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet);
 
 // Random DataFiles and process tables of the shapes users and editors make.

@@ -2,7 +2,7 @@
 // Edit DataFile.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_commands.h"
 #include "ui/main_window_fixture.h"
@@ -56,7 +56,7 @@ TEST_F(EmergencyTest, AnyNoChangesNothing) {
         answerer_->Clear();
         helper.SetPriority(HIGH_PRIORITY_CLASS);
         RestartRefreshTimerOrQuit(main_);
-        gApp.refreshCountdown = 17;
+        RefreshCycleCounters().countdown = 17;
         for (int i = 0; i < noAt; ++i) {
             answerer_->Press(IDYES);
         }
@@ -67,15 +67,14 @@ TEST_F(EmergencyTest, AnyNoChangesNothing) {
         const auto& seen = answerer_->Seen();
         ASSERT_EQ(seen.size(), static_cast<size_t>(noAt + 1)) << "No at question " << noAt + 1;
         for (size_t i = 0; i < seen.size(); ++i) {
-            EXPECT_EQ(seen[i].text, kQuestions[i]) << "No at question " << noAt + 1;
-            EXPECT_EQ(seen[i].caption, "Velloran_DEVORA v1.0.2.7");
-            EXPECT_EQ(seen[i].icon, BoxIcon::Question);
-            EXPECT_EQ(seen[i].owner, main_);
+            EXPECT_BOX(seen[i], {kQuestions[i], BoxIcon::Question, main_},
+                       "No at question " + std::to_string(noAt + 1));
         }
         EXPECT_EQ(helper.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS))
             << "No at question " << noAt + 1;
-        EXPECT_EQ(gApp.refreshCountdown, 17) << "No at question " << noAt + 1;
-        EXPECT_EQ(gApp.cyclesSinceCompaction, 0u) << "No at question " << noAt + 1;
+        EXPECT_EQ(RefreshCycleCounters().countdown, 17) << "No at question " << noAt + 1;
+        EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u)
+            << "No at question " << noAt + 1;
         EXPECT_TRUE(TimerWasRunning()) << "No at question " << noAt + 1;
     }
 }
@@ -100,14 +99,11 @@ TEST_F(EmergencyTest, ThreeYesLowerEverythingAndStopTheRulesUntilRefresh) {
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 4u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(seen[i].text, kQuestions[i]);
-        EXPECT_EQ(seen[i].icon, BoxIcon::Question);
+        EXPECT_BOX(seen[i], {kQuestions[i], BoxIcon::Question, main_});
     }
-    EXPECT_EQ(seen[3].text,
-              "'Refresh' to restart the timer ['Requested Priorities' will be set again].");
-    EXPECT_EQ(seen[3].icon, BoxIcon::Information);
-    EXPECT_EQ(seen[3].owner, main_);
-    EXPECT_EQ(seen[3].caption, "Velloran_DEVORA v1.0.2.7");
+    EXPECT_BOX(seen[3],
+               {"'Refresh' to restart the timer ['Requested Priorities' will be set again].",
+                BoxIcon::Information, main_});
 
     EXPECT_EQ(normal.PriorityClass(), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
     EXPECT_EQ(high.PriorityClass(), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
@@ -119,8 +115,8 @@ TEST_F(EmergencyTest, ThreeYesLowerEverythingAndStopTheRulesUntilRefresh) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].actual, "** BELOW_NORMAL_PRIORITY_CLASS");
     EXPECT_EQ(rows[0].requested, "HIGH_PRIORITY_CLASS");
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u);
-    EXPECT_EQ(gApp.refreshCountdown, 60);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u);
+    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
     EXPECT_FALSE(TimerWasRunning()) << "automatic cycles stay stopped";
 
     // Refresh brings the Rules and the timer back.
@@ -134,13 +130,10 @@ TEST_F(MainCommandsTest, HelpShowsItsText) {
     CreateMainWindow();
     answerer_->Press(IDOK);
     Command(main_, ID_HELP);
-    ASSERT_EQ(answerer_->Seen().size(), 1u);
-    const SeenBox& box = answerer_->Seen()[0];
-    EXPECT_EQ(box.text,
-              "AUTOMATIC REFERSH: Automatic refresh is disabled whilst the main window is visible "
-              "(select 'Refresh' from the main menu for to refresh immediately).");
-    EXPECT_EQ(box.icon, BoxIcon::Information);
-    EXPECT_EQ(box.owner, main_);
+    EXPECT_BOXES(answerer_->Seen(),
+                 {{"AUTOMATIC REFERSH: Automatic refresh is disabled whilst the main window is "
+                   "visible (select 'Refresh' from the main menu for to refresh immediately).",
+                   BoxIcon::Information, main_}});
 }
 
 TEST_F(MainCommandsTest, ExploreWithoutASelectedRowSaysSo) {
@@ -148,10 +141,8 @@ TEST_F(MainCommandsTest, ExploreWithoutASelectedRowSaysSo) {
     ShowWindow(main_, SW_SHOWNORMAL);
     answerer_->Press(IDOK);
     Command(main_, ID_EXPLORE_SELECTED);
-    ASSERT_EQ(answerer_->Seen().size(), 1u);
-    EXPECT_EQ(answerer_->Seen()[0].text, "ERROR(S): Could not get selected item text.");
-    EXPECT_EQ(answerer_->Seen()[0].icon, BoxIcon::Warning);
-    EXPECT_EQ(answerer_->Seen()[0].owner, main_);
+    EXPECT_BOXES(answerer_->Seen(),
+                 {{"ERROR(S): Could not get selected item text.", BoxIcon::Warning, main_}});
     EXPECT_TRUE(gBrowsed.empty());
 }
 

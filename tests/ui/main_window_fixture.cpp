@@ -1,7 +1,6 @@
 #include "ui/main_window_fixture.h"
 
-#include "app/app_state.h"
-#include "app/shared_resources.h"
+#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_dialog.h"
 #include "ui/refresh_cycle.h"
@@ -33,10 +32,11 @@ LRESULT CALLBACK FilterMainActivation(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void MainWindowTest::SetUp() {
-    gApp = AppState{};
-    gApp.instance = GetModuleHandleA(nullptr);
+    gShared = SharedResources{};
+    ResetRefreshCounters();
+    gShared.instance = GetModuleHandleA(nullptr);
     CreateSharedResources();
-    gApp.priorityImageList = CreatePriorityImageList();
+    gShared.priorityImageList = CreatePriorityImageList();
     folder_ = std::make_unique<CurrentScratchFolder>();
     answerer_ = std::make_unique<BoxAnswerer>();
     mainActivationFilter_ =
@@ -48,7 +48,7 @@ void MainWindowTest::TearDown() {
         KillTimer(main_, kRefreshTimerId);
         DestroyWindow(main_);
         main_ = nullptr;
-        gApp.mainWindow = nullptr;
+        gShared.mainWindow = nullptr;
     }
     UnhookWindowsHookEx(mainActivationFilter_);
     gFilteredWindow = nullptr;
@@ -61,10 +61,9 @@ void MainWindowTest::TearDown() {
 }
 
 void MainWindowTest::CreateMainWindow() {
-    main_ =
-        CreateDialogParamA(gApp.instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
+    main_ = ::CreateMainWindow();
     ASSERT_NE(main_, nullptr);
-    gApp.mainWindow = main_;
+    gShared.mainWindow = main_;
     gFilteredWindow = main_;
 }
 

@@ -2,9 +2,10 @@
 // rows, actual and requested classes, and the first enforcement pass.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "rules/priority_table.h"
+#include "support/text_case.h"
 #include "ui/main_window_fixture.h"
 #include "ui/process_list.h"
 
@@ -24,23 +25,23 @@ TEST_F(MainWindowInitTest, StartsHiddenWithTitleColumnsAndTheFirstEnforcement) {
     EXPECT_EQ(WindowText(main_), "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN");
     EXPECT_FALSE(IsWindowVisible(main_));
     EXPECT_EQ(SendMessageA(main_, WM_GETICON, ICON_SMALL, 0),
-              reinterpret_cast<LRESULT>(gApp.applicationIcon));
+              reinterpret_cast<LRESULT>(gShared.applicationIcon));
     EXPECT_TRUE(answerer_->Seen().empty()) << answerer_->Seen()[0].text;
 
     // The grey look: static texts and the dialog background get the brush.
     HDC dc = GetDC(main_);
     EXPECT_EQ(SendMessageA(main_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0),
-              reinterpret_cast<LRESULT>(gApp.dialogBrush));
+              reinterpret_cast<LRESULT>(gShared.dialogBrush));
     EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
     EXPECT_EQ(SendMessageA(main_, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), 0),
-              reinterpret_cast<LRESULT>(gApp.dialogBrush));
+              reinterpret_cast<LRESULT>(gShared.dialogBrush));
     ReleaseDC(main_, dc);
 
     // The first enforcement pass ran inside the creation.
     EXPECT_EQ(ruled.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
     EXPECT_EQ(free.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
     // The table was filled for it.
-    EXPECT_STREQ(gPriorityClassTable[2].canonicalName, "HIGH_PRIORITY_CLASS");
+    EXPECT_STREQ(kPriorityClassTable[2].canonicalName, "HIGH_PRIORITY_CLASS");
 
     HWND list = List();
     ASSERT_NE(list, nullptr);
@@ -52,7 +53,7 @@ TEST_F(MainWindowInitTest, StartsHiddenWithTitleColumnsAndTheFirstEnforcement) {
     EXPECT_EQ(static_cast<COLORREF>(SendMessageA(list, LVM_GETTEXTBKCOLOR, 0, 0)),
               RGB(192, 192, 192));
     EXPECT_EQ(SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0),
-              reinterpret_cast<LRESULT>(gApp.priorityImageList));
+              reinterpret_cast<LRESULT>(gShared.priorityImageList));
 
     struct Column {
         const char* header;
@@ -193,9 +194,7 @@ TEST_F(ProcessListTest, RequestedColumnFollowsTheLastRuleForEachPath) {
         {"LF line ends", true, a + "\nABOVE_NORMAL_PRIORITY_CLASS\n", "ABOVE_NORMAL_PRIORITY_CLASS",
          ""},
     };
-    std::string upperB = b;
-    for (char& ch : upperB)
-        ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+    const std::string upperB = AsciiUpper(b);
     for (const Case& c : cases) {
         DeleteFileA(kDataFile);
         if (c.writeFile) {

@@ -1,7 +1,7 @@
 // The refresh countdown on WM_TIMER and the refresh cycle it runs.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_window_fixture.h"
 #include "ui/refresh_cycle.h"
@@ -9,6 +9,10 @@
 namespace {
 
 using RefreshTimerTest = MainWindowTest;
+
+const char kCorrectedNotice[] =
+    "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some applications may "
+    "not have there priorities altered.";
 
 void Tick(HWND window, int times) {
     for (int i = 0; i < times; ++i) {
@@ -18,8 +22,8 @@ void Tick(HWND window, int times) {
 
 TEST_F(RefreshTimerTest, HiddenWindowRunsACycleOnTheFirstTickThenEvery61Ticks) {
     CreateMainWindow();
-    ASSERT_EQ(gApp.refreshCountdown, 0);
-    ASSERT_EQ(gApp.cyclesSinceCompaction, 0u);
+    ASSERT_EQ(RefreshCycleCounters().countdown, 0);
+    ASSERT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u);
     // A program that starts after the window: only a cycle enforces its Rule
     // and lists it.
     HelperProcess& late = StartHelper("late.exe");
@@ -27,8 +31,8 @@ TEST_F(RefreshTimerTest, HiddenWindowRunsACycleOnTheFirstTickThenEvery61Ticks) {
     ASSERT_TRUE(RowsFor(late.ReportedPath()).empty());
 
     Tick(main_, 1);
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u) << "a cycle on the first tick";
-    EXPECT_EQ(gApp.refreshCountdown, 60);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "a cycle on the first tick";
+    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
     EXPECT_EQ(late.PriorityClass(), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
     const auto rows = RowsFor(late.ReportedPath());
     ASSERT_EQ(rows.size(), 1u);
@@ -37,13 +41,13 @@ TEST_F(RefreshTimerTest, HiddenWindowRunsACycleOnTheFirstTickThenEvery61Ticks) {
 
     late.SetPriority(NORMAL_PRIORITY_CLASS);
     Tick(main_, 60);
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u) << "no cycle within 60 ticks";
-    EXPECT_EQ(gApp.refreshCountdown, 0);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "no cycle within 60 ticks";
+    EXPECT_EQ(RefreshCycleCounters().countdown, 0);
     EXPECT_EQ(late.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 
     Tick(main_, 1);
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 2u) << "a cycle on the 61st tick";
-    EXPECT_EQ(gApp.refreshCountdown, 60);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 2u) << "a cycle on the 61st tick";
+    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
     EXPECT_EQ(late.PriorityClass(), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
     EXPECT_TRUE(answerer_->Seen().empty());
 }
@@ -52,7 +56,7 @@ TEST_F(RefreshTimerTest, VisibleOrMinimisedWindowHoldsTheCountdown) {
     CreateMainWindow();
     Tick(main_, 1);  // the start-up cycle
     Tick(main_, 20);
-    ASSERT_EQ(gApp.refreshCountdown, 40);
+    ASSERT_EQ(RefreshCycleCounters().countdown, 40);
 
     struct Case {
         const char* name;
@@ -62,15 +66,15 @@ TEST_F(RefreshTimerTest, VisibleOrMinimisedWindowHoldsTheCountdown) {
     for (const Case& c : cases) {
         ShowWindow(main_, c.showCommand);
         Tick(main_, 200);
-        EXPECT_EQ(gApp.refreshCountdown, 40) << c.name;
-        EXPECT_EQ(gApp.cyclesSinceCompaction, 1u) << c.name;
+        EXPECT_EQ(RefreshCycleCounters().countdown, 40) << c.name;
+        EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << c.name;
         ShowWindow(main_, SW_HIDE);
     }
     // Hidden again, it goes on from where it stood.
     Tick(main_, 40);
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u);
     Tick(main_, 1);
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 2u);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 2u);
 }
 
 TEST_F(RefreshTimerTest, NoQuietCompactionInTheFirstTenCycles) {
@@ -84,7 +88,7 @@ TEST_F(RefreshTimerTest, NoQuietCompactionInTheFirstTenCycles) {
     CreateMainWindow();
     for (unsigned cycle = 1; cycle <= 10; ++cycle) {
         Tick(main_, cycle == 1 ? 1 : 61);
-        ASSERT_EQ(gApp.cyclesSinceCompaction, cycle);
+        ASSERT_EQ(RefreshCycleCounters().cyclesSinceCompaction, cycle);
     }
     EXPECT_EQ(DataFile(), dataFile);
     EXPECT_FALSE(FileExists("Velloran_DataSwap.txt"));
@@ -140,8 +144,7 @@ TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnly
 
         EXPECT_EQ(DataFile(), "C:\\NOWHERE\\A.EXE\r\nHIGH_PRIORITY_CLASS\r\n")
             << c.name << ": the compaction ran";
-        ASSERT_EQ(answerer_->Seen().size(), 1u) << c.name << ": the corrected notice";
-        EXPECT_EQ(answerer_->Seen()[0].owner, main_) << c.name;
+        EXPECT_BOXES(answerer_->Seen(), {{kCorrectedNotice, BoxIcon::Information, main_}}, c.name);
         EXPECT_FALSE(tickingDuringNotice) << c.name;
         EXPECT_EQ(TimerWasRunning(), c.restartTimer) << c.name;
     }
@@ -160,7 +163,7 @@ TEST_F(RefreshTimerTest, RefreshCommandEnforcesAndRestartsTheTimer) {
     const auto rows = RowsFor(helper.ReportedPath());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].actual, "**** ABOVE_NORMAL_PRIORITY_CLASS");
-    EXPECT_EQ(gApp.refreshCountdown, 60);
+    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
     EXPECT_TRUE(TimerWasRunning());
 }
 

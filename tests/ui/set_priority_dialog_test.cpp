@@ -1,12 +1,15 @@
 // The Set Priority dialog, from its real template, opened over the main
 // window for a real process.
+#include "ui/main_commands.h"
 #include "ui/set_priority_dialog.h"
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "ui/refresh_cycle.h"
+#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_window_fixture.h"
+#include "support/text_case.h"
 #include "ui/process_list.h"
 
 namespace {
@@ -55,12 +58,6 @@ DialogView ReadDialog(HWND dialog) {
     return view;
 }
 
-std::string Upper(std::string text) {
-    for (char& ch : text)
-        ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
-
 class SetPriorityFixture : public SetPriorityDialogTest {
 protected:
     // A helper at `priorityClass`, its row selected in the shown main window.
@@ -90,8 +87,7 @@ protected:
         for (int button : boxAnswers) {
             answerer_->Press(button);
         }
-        return DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_SET_PRIORITY), main_,
-                               SetPriorityDialogProc, 0);
+        return AskForRuleForSelectedRow(main_);
     }
 
     DialogView view_;
@@ -113,7 +109,7 @@ TEST_F(SetPriorityFixture, OpensWithThePathAndTheActualClassPreselected) {
     const INT_PTR result = Open([](HWND dialog) { Press(dialog, IDCANCEL); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(view_.title, "Velloran_DEVORA v1.0.2.7 - Set Priority - OSTREVIN");
-    EXPECT_EQ(Upper(view_.path), Upper(helper.ReportedPath()));
+    EXPECT_EQ(AsciiUpper(view_.path), AsciiUpper(helper.ReportedPath()));
     EXPECT_EQ(view_.choice, "*** NORMAL_PRIORITY_CLASS");
     EXPECT_NE(view_.selected, CB_ERR);
     // Rising priority, NULL last: only the seven display names.
@@ -129,8 +125,8 @@ TEST_F(SetPriorityFixture, OpensWithThePathAndTheActualClassPreselected) {
     EXPECT_EQ(LOWORD(view_.pathSelection), 0);
     EXPECT_EQ(HIWORD(view_.pathSelection), helper.ReportedPath().size());
     EXPECT_TRUE(view_.pathReadOnly);
-    EXPECT_EQ(view_.staticBrush, gApp.dialogBrush);
-    EXPECT_EQ(view_.dialogBrush, gApp.dialogBrush);
+    EXPECT_EQ(view_.staticBrush, gShared.dialogBrush);
+    EXPECT_EQ(view_.dialogBrush, gShared.dialogBrush);
     EXPECT_EQ(view_.owner, main_);
     EXPECT_EQ(DataFile(), "<missing>") << "Cancel writes nothing";
     EXPECT_EQ(answerer_->Seen().size(), 1u);
@@ -189,11 +185,10 @@ TEST_F(SetPriorityFixture, OkTakesDisplayOrCanonicalNamesTrimmedAndRefusesOthers
     EXPECT_EQ(result, 1);
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "ERROR: Unknown Priority Class.");
-    EXPECT_EQ(seen[1].icon, BoxIcon::Warning);
-    EXPECT_EQ(seen[1].caption, "Velloran_DEVORA v1.0.2.7");
-    EXPECT_EQ(seen[1].owner, seen[0].window) << "owned by the dialog";
-    EXPECT_EQ(Upper(DataFile()), Upper(helper.ReportedPath()) + "\r\nHIGH_PRIORITY_CLASS\r\n");
+    EXPECT_BOX(seen[1], {"ERROR: Unknown Priority Class.", BoxIcon::Warning, seen[0].window},
+               "owned by the dialog");
+    EXPECT_EQ(AsciiUpper(DataFile()),
+              AsciiUpper(helper.ReportedPath()) + "\r\nHIGH_PRIORITY_CLASS\r\n");
 }
 
 TEST_F(SetPriorityFixture, AFailedAppendStillEndsWithOneAndTheCommandRefreshes) {
@@ -207,10 +202,11 @@ TEST_F(SetPriorityFixture, AFailedAppendStillEndsWithOneAndTheCommandRefreshes) 
 
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.");
-    EXPECT_EQ(seen[1].icon, BoxIcon::Warning);
-    EXPECT_EQ(seen[1].owner, seen[0].window) << "owned by the dialog";
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u) << "the refresh cycle still ran";
+    EXPECT_BOX(seen[1],
+               {"ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.",
+                BoxIcon::Warning, seen[0].window},
+               "owned by the dialog");
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "the refresh cycle still ran";
     EXPECT_TRUE(TimerWasRunning());
     EXPECT_TRUE(RemoveDirectoryA(kDataFile));
 }
@@ -230,7 +226,7 @@ TEST_F(SetPriorityFixture, TheCommandRefreshesAfterOkSoTheRuleTakesEffect) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].actual, "***** HIGH_PRIORITY_CLASS");
     EXPECT_EQ(rows[0].requested, "HIGH_PRIORITY_CLASS");
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 1u);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u);
     EXPECT_TRUE(TimerWasRunning());
 }
 
@@ -258,7 +254,7 @@ TEST_F(SetPriorityFixture, CancelEscapeAndCloseWriteNothingAndDoNotRefresh) {
         });
         SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_SET_PRIORITY, 0), 0);
         EXPECT_EQ(DataFile(), "<missing>") << c.name;
-        EXPECT_EQ(gApp.cyclesSinceCompaction, 0u) << c.name;
+        EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u) << c.name;
         EXPECT_TRUE(IsWindowEnabled(main_)) << c.name << ": the dialog is gone";
     }
     EXPECT_EQ(answerer_->Seen().size(), 3u);
@@ -270,18 +266,15 @@ TEST_F(SetPriorityFixture, WithoutASelectedRowItSaysSoAndClosesByItself) {
     // The dialog shows itself, then the message box while it initialises.
     answerer_->Act([](HWND) {});
     answerer_->Press(IDOK);
-    const INT_PTR result = DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_SET_PRIORITY), main_,
-                                           SetPriorityDialogProc, 0);
+    const INT_PTR result = AskForRuleForSelectedRow(main_);
     EXPECT_EQ(result, 0);
     // The dialog came up, then its message box.
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].caption, "Velloran_DEVORA v1.0.2.7 - Set Priority - OSTREVIN");
-    const SeenBox& box = seen[1];
-    EXPECT_EQ(box.text, "ERROR(S): Could not get selected item text.");
-    EXPECT_EQ(box.icon, BoxIcon::Warning);
-    EXPECT_EQ(box.caption, "Velloran_DEVORA v1.0.2.7");
-    EXPECT_EQ(box.owner, seen[0].window) << "owned by the dialog";
+    EXPECT_BOX(seen[1],
+               {"ERROR(S): Could not get selected item text.", BoxIcon::Warning, seen[0].window},
+               "owned by the dialog");
     EXPECT_EQ(DataFile(), "<missing>");
 
     // Through the command (a double-click on an empty list): no cycle follows.
@@ -289,7 +282,7 @@ TEST_F(SetPriorityFixture, WithoutASelectedRowItSaysSoAndClosesByItself) {
     answerer_->Act([](HWND) {});
     answerer_->Press(IDOK);
     SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_SET_PRIORITY, 0), 0);
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 0u);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u);
     EXPECT_EQ(DataFile(), "<missing>");
 }
 
@@ -316,9 +309,9 @@ TEST_F(SetPriorityFixture, UnknownActualClassStartsWithoutChoiceAndOkAsksForOne)
     EXPECT_EQ(view_.choice, "");
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "ERROR(S): Please choose a priority level.");
-    EXPECT_EQ(seen[1].icon, BoxIcon::Warning);
-    EXPECT_EQ(seen[1].owner, seen[0].window) << "owned by the dialog";
+    EXPECT_BOX(seen[1],
+               {"ERROR(S): Please choose a priority level.", BoxIcon::Warning, seen[0].window},
+               "owned by the dialog");
     EXPECT_EQ(DataFile(), "<missing>");
 }
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "ui/refresh_cycle.h"
+#include "ui/main_dialog.h"
+#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_window_fixture.h"
 
@@ -171,7 +173,7 @@ TEST_F(TrayNotifyTest, OnlyTheIconsIdentifierAndButtonReleasesAct) {
     EXPECT_TRUE(answerer_->Seen().empty());
 
     // Showing the window does not refresh the list: no cycle ran.
-    EXPECT_EQ(gApp.cyclesSinceCompaction, 0u);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u);
 }
 
 TEST_F(TrayNotifyTest, WhileADialogIsUpTheIconOpensNoMenuAndKeepsTheWindowHidden) {

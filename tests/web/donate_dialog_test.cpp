@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "support/box_answerer.h"
 #include "tests/web/expected_web.h"
@@ -63,9 +63,9 @@ bool IsLiveBitmap(HBITMAP bitmap) {
 class DonateDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gApp.instance = GetModuleHandleA(nullptr);
+        gShared.instance = GetModuleHandleA(nullptr);
         owner_ = CreateWindowExA(0, "STATIC", "main", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300,
-                                 nullptr, nullptr, gApp.instance, nullptr);
+                                 nullptr, nullptr, gShared.instance, nullptr);
         ASSERT_TRUE(owner_);
         TempVariables::Set("TEMP", scratch_.Path().c_str());
         hook_ = SetWindowsHookExA(WH_CALLWNDPROC, RecordCommands, nullptr, GetCurrentThreadId());
@@ -78,8 +78,7 @@ protected:
     }
 
     HWND OpenModeless() {
-        HWND dialog = CreateDialogParamA(gApp.instance, MAKEINTRESOURCEA(IDD_DONATE), owner_,
-                                         DonateDialogProc, 0);
+        HWND dialog = CreateDonateDialog(owner_);
         gWatchedDialog = dialog;
         DrainDialogMessages(dialog);
         return dialog;
@@ -116,8 +115,7 @@ TEST_F(DonateDialogTest, ShowsTheSelectedAddressAndEndsOnCloseReleasingTheBitmap
         PostMessageA(dialog, WM_CLOSE, 0, 0);
     });
 
-    const INT_PTR result =
-        DialogBoxParamA(gApp.instance, MAKEINTRESOURCEA(IDD_DONATE), owner_, DonateDialogProc, 0);
+    const INT_PTR result = ShowDonateDialog(owner_);
 
     EXPECT_EQ(result, 0);
     ASSERT_EQ(answerer.Seen().size(), 1u);

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/product.h"
-#include "support/box_answerer.h"
+#include "win/shared_resources.h"
+#include "support/box_checks.h"
 #include "tests/web/expected_web.h"
 #include "tests/web/web_test_support.h"
 
@@ -21,7 +20,7 @@ const std::string kPageName = kExpectedPageFileName;
 class ReferringPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gApp.instance = GetModuleHandleA(nullptr);
+        gShared.instance = GetModuleHandleA(nullptr);
         folderA_ = scratch_.MakeFolder("a");
         folderB_ = scratch_.MakeFolder("b");
     }
@@ -189,7 +188,7 @@ TEST_F(ReferringPageTest, AddressTooLongForThePageIsOpenedItself) {
 // The two commands: their questions, and what Yes and No lead to.
 TEST_F(ReferringPageTest, CommandsAskFirstAndOpenOnlyOnYes) {
     HWND mainWindow = CreateWindowExA(0, "STATIC", "main", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
-                                      nullptr, nullptr, gApp.instance, nullptr);
+                                      nullptr, nullptr, gShared.instance, nullptr);
     ASSERT_TRUE(mainWindow);
     const std::string note =
         "\n\nPLEASE NOTE: This will generate a HTML page that can be checked for routed personal "
@@ -231,12 +230,10 @@ TEST_F(ReferringPageTest, CommandsAskFirstAndOpenOnlyOnYes) {
         ASSERT_EQ(answerer.Seen().size(), 1u);
         const SeenBox& box = answerer.Seen()[0];
         EXPECT_TRUE(box.answered);
-        EXPECT_EQ(box.caption, kProductTitle);
-        EXPECT_EQ(box.text, c.visitSite ? visitQuestion : updateQuestion);
-        EXPECT_EQ(box.icon, BoxIcon::Question);
-        EXPECT_TRUE(hasYesAndNo);
         // The update check asks without an owner; the visit over the main window.
-        EXPECT_EQ(box.owner, c.visitSite ? mainWindow : nullptr);
+        EXPECT_BOX(box, {c.visitSite ? visitQuestion : updateQuestion, BoxIcon::Question,
+                         c.visitSite ? mainWindow : nullptr});
+        EXPECT_TRUE(hasYesAndNo);
 
         if (c.answer == IDYES) {
             const char* address = c.visitSite ? kExpectedSoftwarePage : kExpectedUpdateCheck;

@@ -1,6 +1,6 @@
-#include "app/message_box.h"
+#include "win/message_box.h"
 
-#include "app/product.h"
+#include "base/product.h"
 
 int ShowMessage(HWND owner, const char* text, UINT flags) {
     return MessageBoxA(owner, text, kProductTitle, flags);

@@ -1,9 +1,9 @@
-#include "app/dialog_window.h"
+#include "win/dialog_window.h"
 
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/product.h"
+#include "win/shared_resources.h"
+#include "base/product.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ void SetupDialogWindow(HWND window, const char* subTitle, bool centreOverOwner, 
     char title[512];
     snprintf(title, sizeof(title), "%s - %s", kProductTitle, subTitle);
     SetWindowTextA(window, title);
-    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(gApp.applicationIcon));
-    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(gApp.applicationIcon));
+    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(gShared.applicationIcon));
+    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(gShared.applicationIcon));
 
     HWND owner = centreOverOwner ? GetParent(window) : nullptr;
     if (owner) {
@@ -70,7 +70,7 @@ void SetupDialogWindow(HWND window, const char* subTitle, bool centreOverOwner, 
 }
 
 void ShowPopupMenu(HWND owner, int menuResource) {
-    HMENU menu = LoadMenuA(gApp.instance, MAKEINTRESOURCEA(menuResource));
+    HMENU menu = LoadMenuA(gShared.instance, MAKEINTRESOURCEA(menuResource));
     HMENU popup = GetSubMenu(menu, 0);
     POINT cursor = {};
     GetCursorPos(&cursor);
@@ -88,10 +88,10 @@ INT_PTR GreyDialogColour(UINT message, WPARAM wParam) {
             HDC dc = reinterpret_cast<HDC>(wParam);
             SetBkColor(dc, kDialogGrey);
             SetBkMode(dc, TRANSPARENT);
-            return reinterpret_cast<INT_PTR>(gApp.dialogBrush);
+            return reinterpret_cast<INT_PTR>(gShared.dialogBrush);
         }
         case WM_CTLCOLORDLG:
-            return reinterpret_cast<INT_PTR>(gApp.dialogBrush);
+            return reinterpret_cast<INT_PTR>(gShared.dialogBrush);
         default:
             return 0;
     }

@@ -7,6 +7,12 @@
 // `owner` and shown at most once per pass.
 void ApplyRequestedPriorities(HWND owner);
 
+class DataFileLines;
+class ProcessTable;
+
+// The same pass on a refresh's process table and reading of the DataFile.
+void ApplyRequestedPriorities(HWND owner, ProcessTable& table, const DataFileLines& lines);
+
 // Lowers every reachable process to below-normal, except those at idle; the
 // program itself goes to realtime. Reads no DataFile, shows nothing.
 void EmergencyLowerAll();

@@ -1,6 +1,6 @@
-#include "rules/compress_repair.h"
+#include "rules/win32/compress_repair.h"
 
-#include "app/message_box.h"
+#include "win/message_box.h"
 #include "rules/compaction.h"
 #include "rules/data_file.h"
 

@@ -1,4 +1,4 @@
-#include "web/text_builder.h"
+#include "base/text_builder.h"
 
 TextBuilder::TextBuilder(char* buffer, size_t size) : buffer_(buffer), size_(size) {
     buffer_[0] = '\0';

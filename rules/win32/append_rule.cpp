@@ -1,6 +1,6 @@
-#include "rules/append_rule.h"
+#include "rules/win32/append_rule.h"
 
-#include "app/message_box.h"
+#include "win/message_box.h"
 #include "rules/data_file.h"
 #include "rules/rule_appender.h"
 

@@ -1,0 +1,53 @@
+#include "rules/process_snapshot.h"
+
+#include <algorithm>
+#include <new>
+
+#include "base/text_helpers.h"
+
+ProcessSnapshot::~ProcessSnapshot() {
+    for (uint32_t i = 0; i < count_; ++i) {
+        if (handles_[i]) {
+            system_.CloseHandle(handles_[i]);
+        }
+    }
+}
+
+bool ProcessSnapshot::Enumerate() {
+    uint32_t bytes = 0;
+    if (!system_.EnumProcesses(ids_, kProcessIdBufferBytes, &bytes)) {
+        return false;
+    }
+    idCount_ = std::min<uint32_t>(bytes / sizeof(uint32_t), kMaxProcessIds);
+    return idCount_ > 0;
+}
+
+bool ProcessSnapshot::OpenAll() {
+    handles_.reset(new (std::nothrow) ProcessHandle[idCount_]);
+    if (!handles_) {
+        return false;
+    }
+    count_ = idCount_;
+    for (uint32_t i = 0; i < count_; ++i) {
+        handles_[i] = system_.OpenProcess(kProcessAllAccess, false, ids_[i]);
+    }
+    return true;
+}
+
+bool ProcessSnapshot::ReadReportedPath(uint32_t i, char* path) {
+    path[0] = '\0';
+    if (system_.QueryModuleFileName(handles_[i], path, kProcessPathLength) == 0) {
+        path[0] = '\0';
+        return false;
+    }
+    path[kProcessPathLength - 1] = '\0';
+    return true;
+}
+
+bool ProcessSnapshot::ReadPath(uint32_t i, char* path) {
+    if (!ReadReportedPath(i, path)) {
+        return false;
+    }
+    ToUpperInPlace(path);
+    return true;
+}

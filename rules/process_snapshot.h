@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rules/process_access.h"
+
+constexpr uint32_t kMaxProcessIds = kProcessIdBufferBytes / sizeof(uint32_t);
+
+// The processes of one pass: ids in enumeration order and one handle each,
+// opened together and all closed when the pass ends, whichever way it ends.
+class ProcessSnapshot {
+public:
+    explicit ProcessSnapshot(ProcessAccess& system) : system_(system) {}
+    ~ProcessSnapshot();
+    ProcessSnapshot(const ProcessSnapshot&) = delete;
+    ProcessSnapshot& operator=(const ProcessSnapshot&) = delete;
+
+    // False when enumeration fails or finds nothing.
+    bool Enumerate();
+    // False when the handle array cannot be had.
+    bool OpenAll();
+
+    uint32_t Count() const { return count_; }
+    uint32_t Id(uint32_t i) const { return ids_[i]; }
+    ProcessHandle Handle(uint32_t i) const { return handles_[i]; }
+
+    // The executable path as the system reports it (kProcessPathLength
+    // bytes); false, with `path` empty, when it cannot be read.
+    bool ReadReportedPath(uint32_t i, char* path);
+    // The same, upper-cased but not trimmed: how Rules are matched.
+    bool ReadPath(uint32_t i, char* path);
+
+private:
+    ProcessAccess& system_;
+    uint32_t ids_[kMaxProcessIds];
+    uint32_t idCount_ = 0;
+    std::unique_ptr<ProcessHandle[]> handles_;
+    uint32_t count_ = 0;
+};

@@ -1,0 +1,38 @@
+#include "rules/win32/enforcement.h"
+
+#include "rules/data_file.h"
+#include "rules/enforcement_pass.h"
+#include "rules/win32/win32_process_access.h"
+#include "win/message_box.h"
+
+namespace {
+
+class MessageBoxEnforcementHost : public EnforcementHost {
+public:
+    explicit MessageBoxEnforcementHost(HWND owner) : owner_(owner) {}
+
+    void ShowCorruptNotice() override {
+        ShowMessage(owner_, kCorruptNoticeText, MB_OK | MB_ICONWARNING);
+    }
+
+private:
+    HWND owner_;
+};
+
+}  // namespace
+
+void ApplyRequestedPriorities(HWND owner) {
+    Win32ProcessAccess system;
+    MessageBoxEnforcementHost host(owner);
+    ApplyRequestedPrioritiesThrough(system, host, kDataFileName);
+}
+
+void ApplyRequestedPriorities(HWND owner, ProcessTable& table, const DataFileLines& lines) {
+    MessageBoxEnforcementHost host(owner);
+    ApplyRequestedPrioritiesTo(table, lines, host);
+}
+
+void EmergencyLowerAll() {
+    Win32ProcessAccess system;
+    EmergencyLowerAllThrough(system);
+}

@@ -1,0 +1,58 @@
+#include "win/shared_resources.h"
+
+#include <objbase.h>
+
+#include "res/resource.h"
+
+SharedResources gShared;
+
+namespace {
+
+// Load order is image order: the priority table's image indices point here.
+constexpr int kPriorityIconIds[] = {
+    IDI_PRIORITY_IDLE,         IDI_PRIORITY_BELOW_NORMAL, IDI_PRIORITY_NORMAL,
+    IDI_PRIORITY_ABOVE_NORMAL, IDI_PRIORITY_HIGH,         IDI_PRIORITY_REALTIME,
+};
+
+HICON LoadSmallIcon(int id) {
+    return static_cast<HICON>(
+        LoadImageA(gShared.instance, MAKEINTRESOURCEA(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+}
+
+}  // namespace
+
+void CreateSharedResources() {
+    InitCommonControls();
+    CoInitialize(nullptr);
+    gShared.dialogBrush = CreateSolidBrush(kDialogGrey);
+    gShared.applicationIcon = LoadSmallIcon(IDI_APPLICATION_ICON);
+}
+
+void ReleaseSharedResources() {
+    if (gShared.applicationIcon) {
+        DestroyIcon(gShared.applicationIcon);
+        gShared.applicationIcon = nullptr;
+    }
+    if (gShared.dialogBrush) {
+        DeleteObject(gShared.dialogBrush);
+        gShared.dialogBrush = nullptr;
+    }
+    CoUninitialize();
+}
+
+HIMAGELIST CreatePriorityImageList() {
+    HICON icons[sizeof(kPriorityIconIds) / sizeof(kPriorityIconIds[0])];
+    for (size_t i = 0; i < sizeof(icons) / sizeof(icons[0]); ++i) {
+        icons[i] = LoadSmallIcon(kPriorityIconIds[i]);
+    }
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_MASK | ILC_COLORDDB, 2, 0);
+    for (HICON icon : icons) {
+        if (list) {
+            ImageList_ReplaceIcon(list, -1, icon);
+        }
+        if (icon) {
+            DestroyIcon(icon);
+        }
+    }
+    return list;
+}
