@@ -6,7 +6,11 @@
 #   scripts/build.sh [win|win32|native|all] [TARGET...]
 #
 # With targets, only those are built in that tree (scripts/run.sh builds the
-# program alone, without the test executables).
+# program alone, without the test executables). Both Windows trees are
+# optimised alike; build/win has debug information unless DEVORA_NO_DEBUG_INFO
+# is 1 (CI debugs nothing), build/win32 never has it: without it a tree
+# compiles in a quarter less time, and one debuggable tree is enough. The
+# program's code is the same either way.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export DEVORA_BUILD="${DEVORA_BUILD:-$ROOT/build}"
@@ -30,11 +34,15 @@ win | win32 | native | all) ;;
     ;;
 esac
 if [ "$what" = win ] || [ "$what" = all ]; then
-    build_windows win mingw-w64-x86_64.cmake wineprefix
+    if [ "${DEVORA_NO_DEBUG_INFO:-0}" = 1 ]; then
+        build_windows win mingw-w64-x86_64.cmake wineprefix \
+            "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
+    else
+        build_windows win mingw-w64-x86_64.cmake wineprefix \
+            "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g -DNDEBUG"
+    fi
 fi
 if [ "$what" = win32 ] || [ "$what" = all ]; then
-    # The same optimisation without debug information: a quarter less
-    # compiling for CI, and one debuggable tree (build/win) is enough.
     build_windows win32 mingw-w64-i686.cmake wineprefix32 \
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 fi
