@@ -58,7 +58,7 @@ void ShowInFileBrowser(const char* path) {
 }
 
 void ExploreSelectedProcess(HWND mainWindow) {
-    char path[kLineLength];
+    char path[kLineLength] = "";
     if (!GetSelectedPath(GetDlgItem(mainWindow, IDC_PROCESS_LIST), path, sizeof(path))) {
         ShowMessage(mainWindow, kNoSelectionText, MB_ICONWARNING);
         return;
@@ -116,8 +116,8 @@ void RunEmergencyCommand(HWND mainWindow) {
 
 INT_PTR AskForRuleForSelectedRow(HWND mainWindow) {
     HWND list = GetDlgItem(mainWindow, IDC_PROCESS_LIST);
-    char path[kLineLength];
-    char actualClass[kLineLength];
+    char path[kLineLength] = "";
+    char actualClass[kLineLength] = "";
     const bool selected = GetSelectedPath(list, path, sizeof(path));
     const bool classRead = GetSelectedActualPriority(list, actualClass, sizeof(actualClass));
     return AskForRule(mainWindow, selected ? path : nullptr, classRead ? actualClass : nullptr);

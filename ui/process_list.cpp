@@ -100,14 +100,23 @@ void AddRow(HWND list, const RunningProcess& process, const std::string* request
 
 bool GetSelectedSubItem(HWND list, int subItem, char* buffer, int size) {
     const int row = static_cast<int>(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0));
-    if (row == -1) {
+    if (row == -1 || size <= 0) {
         return false;
     }
+    // The mark may name a row that is no longer there; the control then
+    // reads nothing and leaves the buffer as it was. Every row has a path and
+    // a class, so no text means no row.
+    buffer[0] = '\0';
     LVITEMA item = {};
     item.iSubItem = subItem;
     item.pszText = buffer;
     item.cchTextMax = size;
-    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    const LRESULT length =
+        SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    if (length <= 0) {
+        buffer[0] = '\0';
+        return false;
+    }
     return true;
 }
 

@@ -16,7 +16,8 @@ void SetupProcessListColumns(HWND mainWindow);
 void RefreshProcessList(HWND mainWindow);
 
 // The selected row's full path / actual class into the caller's buffer
-// (bounded by `size`). False, with the buffer untouched, when no row is
-// selected.
+// (bounded by `size`). False when no row is selected: with the buffer
+// untouched when there is no selection mark, empty when the mark names no row
+// or no text could be read.
 bool GetSelectedPath(HWND list, char* buffer, int size);
 bool GetSelectedActualPriority(HWND list, char* buffer, int size);

@@ -170,6 +170,21 @@ TEST_F(MainCommandsTest, ExploreWithoutASelectedRowSaysSo) {
     EXPECT_TRUE(gBrowsed.empty());
 }
 
+// A selected row whose path cannot be read counts as no selection: the file
+// browser is not started on an empty or left-over path.
+TEST_F(MainCommandsTest, ExploreOnARowWithoutTextSaysSo) {
+    HelperProcess& helper = StartHelper("blank.exe");
+    CreateMainWindow();
+    ShowWindow(main_, SW_SHOWNORMAL);
+    SelectRowWithoutText(RowsFor(helper.ReportedPath()).at(0).index);
+    answerer_->Press(IDOK);
+    Command(main_, ID_EXPLORE_SELECTED);
+    ASSERT_EQ(answerer_->Seen().size(), 1u);
+    EXPECT_EQ(answerer_->Seen()[0].text, "ERROR(S): Could not get selected item text.");
+    EXPECT_EQ(answerer_->Seen()[0].icon, BoxIcon::Warning);
+    EXPECT_TRUE(gBrowsed.empty());
+}
+
 TEST_F(MainCommandsTest, ExploreShowsTheSelectedProcessOrTheProgramItself) {
     HelperProcess& helper = StartHelper("with blanks in name.exe");
     CreateMainWindow();
