@@ -76,8 +76,7 @@ void SetSubItemText(HWND list, int row, int subItem, const char* text) {
 
 void AddRow(HWND list, const RunningProcess& process, const std::string* requestedClass) {
     char fileName[kLineLength];
-    lstrcpynA(fileName, process.path.c_str(), sizeof(fileName));
-    FileNamePart(fileName);
+    ProcessFileName(process.path.c_str(), fileName, sizeof(fileName));
 
     const PriorityClassEntry* entry = FindClassByValue(process.classValue);
     LVITEMA item = {};
@@ -121,6 +120,18 @@ bool GetSelectedSubItem(HWND list, int subItem, char* buffer, int size) {
 }
 
 }  // namespace
+
+void ProcessFileName(const char* path, char* fileName, int size) {
+    // Not a byte search: "\x95\x5C" is one Japanese character, not a folder
+    // ending in a backslash.
+    const char* name = path;
+    for (const char* at = path; *at; at = CharNextA(at)) {
+        if (*at == '\\') {
+            name = at + 1;
+        }
+    }
+    lstrcpynA(fileName, name, size);
+}
 
 void SetupProcessListColumns(HWND mainWindow) {
     HWND list = ProcessList(mainWindow);

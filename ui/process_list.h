@@ -15,6 +15,11 @@ void SetupProcessListColumns(HWND mainWindow);
 // current folder. Shows nothing, whatever fails.
 void RefreshProcessList(HWND mainWindow);
 
+// The "Process FileName" cell of an executable path: what follows its last
+// backslash, looked for character by character in the ANSI code page, where
+// the second byte of a double-byte character may be 0x5C. Bounded by `size`.
+void ProcessFileName(const char* path, char* fileName, int size);
+
 // The selected row's full path / actual class into the caller's buffer
 // (bounded by `size`). False when no row is selected: with the buffer
 // untouched when there is no selection mark, empty when the mark names no row
