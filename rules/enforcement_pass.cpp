@@ -92,7 +92,10 @@ void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& hos
     if (!file) {
         return;
     }
-    {
+    // Short of memory the pass ends as it began: everything it allocates comes
+    // before its first change, and the snapshot closes its handles on the way
+    // out. The exception must not reach the window procedure that runs it.
+    try {
         std::unique_ptr<ProcessSnapshot> snapshot(new (std::nothrow) ProcessSnapshot(system));
         char ownPath[kOwnPathLength];
         if (snapshot && snapshot->Enumerate()) {
@@ -132,11 +135,14 @@ void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& hos
                 }
             }
         }
+    } catch (const std::bad_alloc&) {
     }
     fclose(file);
 }
 
-void EmergencyLowerAllThrough(ProcessAccess& system) {
+namespace {
+
+void LowerAllReachable(ProcessAccess& system) {
     std::unique_ptr<ProcessSnapshot> snapshot(new (std::nothrow) ProcessSnapshot(system));
     if (!snapshot || !snapshot->Enumerate()) {
         return;
@@ -163,5 +169,16 @@ void EmergencyLowerAllThrough(ProcessAccess& system) {
             continue;
         }
         system.SetPriorityClass(process, kBelowNormalClass);
+    }
+}
+
+}  // namespace
+
+void EmergencyLowerAllThrough(ProcessAccess& system) {
+    // As in the enforcement pass, every allocation comes before the first
+    // change.
+    try {
+        LowerAllReachable(system);
+    } catch (const std::bad_alloc&) {
     }
 }

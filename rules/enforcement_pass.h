@@ -19,7 +19,8 @@ constexpr char kCorruptNoticeText[] =
 
 // Gives the first running process that matches each Rule of `dataFileName`
 // its class, reading every process's path once per pass. The corrupt-file
-// notice goes to `host`, at most once per pass.
+// notice goes to `host`, at most once per pass. Short of memory, either pass
+// ends without changes and without a message.
 void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
                                      const char* dataFileName);
 

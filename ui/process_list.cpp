@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -119,6 +120,24 @@ bool GetSelectedSubItem(HWND list, int subItem, char* buffer, int size) {
     return true;
 }
 
+void FillProcessList(HWND list) {
+    std::vector<RunningProcess> processes;
+    Win32ProcessAccess system;
+    if (!ReadRunningProcesses(system, &processes)) {
+        return;
+    }
+    // The DataFile is read once per refresh, not once per row.
+    const auto requested = ReadRequestedClasses();
+
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (const RunningProcess& process : processes) {
+        auto found = requested.find(RuleKey(process.path));
+        AddRow(list, process, found == requested.end() ? nullptr : &found->second);
+    }
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
 }  // namespace
 
 void ProcessFileName(const char* path, char* fileName, int size) {
@@ -156,22 +175,16 @@ void SetupProcessListColumns(HWND mainWindow) {
 void RefreshProcessList(HWND mainWindow) {
     HWND list = ProcessList(mainWindow);
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-
-    std::vector<RunningProcess> processes;
-    Win32ProcessAccess system;
-    if (!ReadRunningProcesses(system, &processes)) {
-        return;
+    // Short of memory the list is left empty, as when the processes cannot be
+    // enumerated, and nothing is said: the refresh runs from the timer, and
+    // the exception must not reach the window procedure.
+    try {
+        FillProcessList(list);
+    } catch (const std::bad_alloc&) {
+        SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list, nullptr, TRUE);
     }
-    // The DataFile is read once per refresh, not once per row.
-    const auto requested = ReadRequestedClasses();
-
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    for (const RunningProcess& process : processes) {
-        auto found = requested.find(RuleKey(process.path));
-        AddRow(list, process, found == requested.end() ? nullptr : &found->second);
-    }
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
 }
 
 bool GetSelectedPath(HWND list, char* buffer, int size) {

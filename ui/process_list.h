@@ -12,7 +12,8 @@
 void SetupProcessListColumns(HWND mainWindow);
 
 // Rebuilds every row from the running processes and the DataFile of the
-// current folder. Shows nothing, whatever fails.
+// current folder. Shows nothing, whatever fails; short of memory the list is
+// left empty.
 void RefreshProcessList(HWND mainWindow);
 
 // The "Process FileName" cell of an executable path: what follows its last
