@@ -16,6 +16,7 @@
 #include "rules/priority_table.h"
 #include "base/text_helpers.h"
 #include "res/resource.h"
+#include "support/scratch_folder.h"
 #include "ui/process_list.h"
 
 namespace {
@@ -107,11 +108,7 @@ void FillRowByRow(HWND list) {
 int main() {
     gShared.instance = GetModuleHandleA(nullptr);
     InitCommonControls();
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof(folder), folder);
-    lstrcatA(folder, "devora_bench_list");
-    CreateDirectoryA(folder, nullptr);
-    SetCurrentDirectoryA(folder);
+    CurrentScratchFolder folder;  // the DataFile goes there
 
     HWND dialog = CreateDialogParamA(gShared.instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr,
                                      PlainDialogProc, 0);
@@ -142,8 +139,5 @@ int main() {
         kRounds);
 
     DestroyWindow(dialog);
-    DeleteFileA(kDataFileName);
-    SetCurrentDirectoryA("..");
-    RemoveDirectoryA(folder);
     return 0;
 }

@@ -56,19 +56,20 @@ void NextNonEmptyLine(FILE* file, char* line) {
 
 bool ReadPairedRules(const char* fileName, std::vector<Rule>* rules) {
     rules->clear();
-    ScopedFile file(OpenTextFile(fileName, "rt"));
+    FILE* file = OpenTextFile(fileName, "rt");
     if (!file) {
         return false;
     }
     char path[kLineLength];
     char className[kLineLength];
-    while (NextPathLine(file.get(), path)) {
-        NextNonEmptyLine(file.get(), className);
+    while (NextPathLine(file, path)) {
+        NextNonEmptyLine(file, className);
         if (className[0] == '\0') {
             break;
         }
         rules->push_back(Rule{path, className});
     }
+    fclose(file);
     return true;
 }
 

@@ -35,7 +35,7 @@ struct Rule {
 
 // All Rules of a DataFile, paired strictly (each path line takes the next
 // non-empty line as its class line), in file order. False when the file
-// cannot be opened. Lets std::bad_alloc through, with the file closed.
+// cannot be opened.
 bool ReadPairedRules(const char* fileName, std::vector<Rule>* rules);
 
 // The non-empty lines of a DataFile, trimmed and upper-cased, in the units the

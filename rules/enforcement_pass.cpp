@@ -1,6 +1,7 @@
 #include "rules/enforcement_pass.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,10 +13,17 @@
 
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
+#include "rules/data_file_lines.h"
 #include "rules/process_snapshot.h"
+#include "rules/process_table.h"
 #include "base/text_helpers.h"
 
 namespace {
+
+void CopyBounded(char* target, const char* source, size_t size) {
+    strncpy(target, source, size - 1);
+    target[size - 1] = '\0';
+}
 
 void ReadOwnPath(ProcessAccess& system, char* ownPath) {
     ownPath[0] = '\0';
@@ -28,17 +36,18 @@ void ReadOwnPath(ProcessAccess& system, char* ownPath) {
 }
 
 // The running processes by upper-cased path, each path's processes in
-// enumeration order; the program's own processes apart. Each path is read
-// once per pass.
+// enumeration order; the program's own processes apart.
 class ProcessPaths {
 public:
-    void Read(ProcessSnapshot& snapshot, const char* ownPath) {
+    void Read(const ProcessTable& table, const char* ownPath) {
         char path[kProcessPathLength];
-        paths_.reserve(snapshot.Count());
-        for (uint32_t i = 0; i < snapshot.Count(); ++i) {
-            if (!snapshot.ReadPath(i, path)) {
+        paths_.reserve(table.Count());
+        for (uint32_t i = 0; i < table.Count(); ++i) {
+            if (!table.Row(i).pathRead) {
                 continue;
             }
+            CopyBounded(path, table.Path(i).c_str(), sizeof(path));
+            ToUpperInPlace(path);
             if (strcmp(path, ownPath) == 0) {
                 own_.push_back(i);
             } else {
@@ -49,6 +58,7 @@ public:
         // The views point into paths_, which no longer grows.
         for (size_t k = 0; k < paths_.size(); ++k) {
             byPath_[paths_[k]].push_back(indices_[k]);
+            lengths_[paths_[k].size()] = true;
         }
     }
 
@@ -56,8 +66,13 @@ public:
 
     // The first process at or after `from`, in enumeration order, whose path
     // equals `line`; false when there is none.
-    bool FirstMatch(const char* line, uint32_t from, uint32_t* index) const {
-        auto found = byPath_.find(std::string_view(line));
+    bool FirstMatch(std::string_view line, uint32_t from, uint32_t* index) const {
+        // Most lines of a long DataFile name no running program: the length
+        // alone rules them out.
+        if (line.size() >= kProcessPathLength || !lengths_[line.size()]) {
+            return false;
+        }
+        auto found = byPath_.find(line);
         if (found == byPath_.end()) {
             return false;
         }
@@ -75,9 +90,8 @@ private:
     std::vector<uint32_t> indices_;
     std::vector<uint32_t> own_;
     std::unordered_map<std::string_view, std::vector<uint32_t>> byPath_;
+    std::bitset<kProcessPathLength> lengths_;
 };
-
-}  // namespace
 
 // Walking the DataFile line by line against every process would query each
 // path once per line; at realtime priority that stalls the machine. Instead
@@ -86,61 +100,60 @@ private:
 // enumeration order; a match reads the next non-empty line into the current
 // line, and the processes after the match are compared with that line (so a
 // class line can itself match a later process), before the next path line.
-void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
-                                     const char* dataFileName) {
-    FILE* file = OpenTextFile(dataFileName, "rt");
-    if (!file) {
-        return;
-    }
-    // Short of memory the pass ends as it began: everything it allocates comes
-    // before its first change, and the snapshot closes its handles on the way
-    // out. The exception must not reach the window procedure that runs it.
-    try {
-        std::unique_ptr<ProcessSnapshot> snapshot(new (std::nothrow) ProcessSnapshot(system));
-        char ownPath[kOwnPathLength];
-        if (snapshot && snapshot->Enumerate()) {
-            ReadOwnPath(system, ownPath);
-            if (snapshot->OpenAll()) {
-                ProcessPaths paths;
-                bool pathsRead = false;
-                bool reported = false;
-                char line[kLineLength];
-                while (NextPathLine(file, line)) {
-                    if (!pathsRead) {
-                        paths.Read(*snapshot, ownPath);
-                        pathsRead = true;
-                        for (uint32_t i : paths.Own()) {
-                            system.SetPriorityClass(snapshot->Handle(i), kRealtimeClass);
-                        }
-                    }
-                    uint32_t from = 0;
-                    uint32_t index;
-                    while (paths.FirstMatch(line, from, &index)) {
-                        from = index + 1;
-                        NextNonEmptyLine(file, line);
-                        if (line[0] == '\0') {
-                            continue;
-                        }
-                        const PriorityClassEntry* row = FindClassByName(line);
-                        ProcessHandle process = snapshot->Handle(index);
-                        if (row && !IsNullClass(row)) {
-                            if (system.GetPriorityClass(process) != row->classValue) {
-                                system.SetPriorityClass(process, row->classValue);
-                            }
-                        } else if (!row && !reported) {
-                            reported = true;
-                            host.ShowCorruptNotice();
-                        }
-                    }
-                }
+void ApplyRules(ProcessTable& table, const DataFileLines& lines, EnforcementHost& host) {
+    char ownPath[kOwnPathLength];
+    ReadOwnPath(table.System(), ownPath);
+    ProcessPaths paths;
+    bool pathsRead = false;
+    bool reported = false;
+    DataFileWalk walk(lines);
+    std::string_view line;
+    while (walk.NextPathLine(&line)) {
+        if (!pathsRead) {
+            paths.Read(table, ownPath);
+            pathsRead = true;
+            for (uint32_t i : paths.Own()) {
+                table.SetClass(i, kRealtimeClass);
             }
         }
-    } catch (const std::bad_alloc&) {
+        uint32_t from = 0;
+        uint32_t index;
+        while (paths.FirstMatch(line, from, &index)) {
+            from = index + 1;
+            line = walk.NextNonEmptyLine();
+            if (line.empty()) {
+                continue;
+            }
+            const PriorityClassEntry* row = FindClassByName(line.data());
+            if (row && !IsNullClass(row)) {
+                if (table.Row(index).classValue != row->classValue) {
+                    table.SetClass(index, row->classValue);
+                }
+            } else if (!row && !reported) {
+                reported = true;
+                host.ShowCorruptNotice();
+            }
+        }
     }
-    fclose(file);
 }
 
-namespace {
+void ApplyOnItsOwn(ProcessAccess& system, EnforcementHost& host, const char* dataFileName,
+                   ProcessPathCache* cache) {
+    std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
+    if (!lines || !lines->Read(dataFileName)) {
+        return;
+    }
+    // A DataFile without a Rule asks nothing of any process: none is opened.
+    std::string_view first;
+    if (!DataFileWalk(*lines).NextPathLine(&first)) {
+        return;
+    }
+    std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, cache));
+    if (!table || !table->Take()) {
+        return;
+    }
+    ApplyRules(*table, *lines, host);
+}
 
 void LowerAllReachable(ProcessAccess& system) {
     std::unique_ptr<ProcessSnapshot> snapshot(new (std::nothrow) ProcessSnapshot(system));
@@ -174,9 +187,26 @@ void LowerAllReachable(ProcessAccess& system) {
 
 }  // namespace
 
+// Short of memory a pass ends as it began: what it allocates comes before its
+// first change, and the table or snapshot closes its handles on the way out.
+// The exception must not reach the window procedure that runs the pass.
+void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
+                                EnforcementHost& host) {
+    try {
+        ApplyRules(table, lines, host);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
+                                     const char* dataFileName, ProcessPathCache* cache) {
+    try {
+        ApplyOnItsOwn(system, host, dataFileName, cache);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 void EmergencyLowerAllThrough(ProcessAccess& system) {
-    // As in the enforcement pass, every allocation comes before the first
-    // change.
     try {
         LowerAllReachable(system);
     } catch (const std::bad_alloc&) {

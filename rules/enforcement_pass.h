@@ -2,7 +2,12 @@
 
 #include "rules/process_access.h"
 
-// The two passes over the running processes, on any ProcessAccess.
+class DataFileLines;
+class ProcessPathCache;
+class ProcessTable;
+
+// The two passes over the running processes, on any ProcessAccess. Short of
+// memory each of them ends without changes and without a message.
 
 // What the enforcement pass needs besides the processes: somewhere to tell
 // the user that the DataFile is corrupt. The program shows a message box.
@@ -17,11 +22,15 @@ constexpr char kCorruptNoticeText[] =
     "ERROR(S): The DataFile is corrupt in some way.\n\nPlease either delete it, or use the "
     "'Compress & Repair DataFile' menu option.";
 
-// Gives the first running process that matches each Rule of `dataFileName`
-// its class, reading every process's path once per pass. The corrupt-file
-// notice goes to `host`, at most once per pass. Short of memory, either pass
-// ends without changes and without a message.
+// Gives the first process of `table` that matches each Rule of `lines` its
+// class; the table keeps the classes that were set. The corrupt-file notice
+// goes to `host`, at most once per pass.
+void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
+                                EnforcementHost& host);
+
+// The same pass on its own: reads `dataFileName` and the processes, each once
+// (the paths from `cache` where it knows them; it may be null).
 void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
-                                     const char* dataFileName);
+                                     const char* dataFileName, ProcessPathCache* cache = nullptr);
 
 void EmergencyLowerAllThrough(ProcessAccess& system);

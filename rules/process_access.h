@@ -28,6 +28,9 @@ public:
     virtual uint32_t QueryModuleFileName(ProcessHandle process, char* path, uint32_t length) = 0;
     // GetModuleHandleA and GetModuleFileNameA: the program's own executable path.
     virtual uint32_t QueryOwnModuleFileName(char* path, uint32_t length) = 0;
+    // GetProcessTimes: the creation time, which tells a process from a later
+    // one with the same id; 0 when it cannot be read.
+    virtual uint64_t QueryCreationTime(ProcessHandle process) = 0;
     // 0 when the class cannot be read.
     virtual uint32_t GetPriorityClass(ProcessHandle process) = 0;
     virtual bool SetPriorityClass(ProcessHandle process, uint32_t classValue) = 0;

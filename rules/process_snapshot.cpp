@@ -51,18 +51,3 @@ bool ProcessSnapshot::ReadPath(uint32_t i, char* path) {
     ToUpperInPlace(path);
     return true;
 }
-
-bool ReadRunningProcesses(ProcessAccess& system, std::vector<RunningProcess>* processes) {
-    std::unique_ptr<ProcessSnapshot> snapshot(new (std::nothrow) ProcessSnapshot(system));
-    if (!snapshot || !snapshot->Enumerate() || !snapshot->OpenAll()) {
-        return false;
-    }
-    char path[kProcessPathLength];
-    for (uint32_t i = 0; i < snapshot->Count(); ++i) {
-        if (!snapshot->ReadReportedPath(i, path)) {
-            continue;
-        }
-        processes->push_back({path, system.GetPriorityClass(snapshot->Handle(i))});
-    }
-    return true;
-}

@@ -24,6 +24,7 @@ public:
     bool OpenAll();
 
     uint32_t Count() const { return count_; }
+    uint32_t Id(uint32_t i) const { return ids_[i]; }
     ProcessHandle Handle(uint32_t i) const { return handles_[i]; }
 
     // The executable path as the system reports it (kProcessPathLength
@@ -39,14 +40,3 @@ private:
     std::unique_ptr<ProcessHandle[]> handles_;
     uint32_t count_ = 0;
 };
-
-// A process whose executable path could be read, with its class (0 when that
-// could not be read).
-struct RunningProcess {
-    std::string path;  // as the system reports it
-    uint32_t classValue;
-};
-
-// The processes whose executable path can be read, in enumeration order.
-// False when the enumeration fails or finds nothing.
-bool ReadRunningProcesses(ProcessAccess& system, std::vector<RunningProcess>* processes);

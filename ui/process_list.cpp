@@ -2,16 +2,21 @@
 
 #include <commctrl.h>
 
+#include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "win/shared_resources.h"
 #include "res/resource.h"
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
-#include "rules/process_snapshot.h"
+#include "rules/data_file_lines.h"
+#include "rules/process_table.h"
+#include "rules/requested_classes.h"
 #include "rules/win32/win32_process_access.h"
 #include "base/text_helpers.h"
 
@@ -55,19 +60,6 @@ std::string RuleKey(const std::string& path) {
     return key;
 }
 
-// Requested class per Rule path; a later Rule for the same path replaces an
-// earlier one, as the enforcement pass ends with the later one too.
-std::unordered_map<std::string, std::string> ReadRequestedClasses() {
-    std::unordered_map<std::string, std::string> requested;
-    std::vector<Rule> rules;
-    if (ReadPairedRules(kDataFileName, &rules)) {
-        for (Rule& rule : rules) {
-            requested[rule.path] = std::move(rule.className);
-        }
-    }
-    return requested;
-}
-
 void SetSubItemText(HWND list, int row, int subItem, const char* text) {
     LVITEMA item = {};
     item.iSubItem = subItem;
@@ -75,11 +67,12 @@ void SetSubItemText(HWND list, int row, int subItem, const char* text) {
     SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
 }
 
-void AddRow(HWND list, const RunningProcess& process, const std::string* requestedClass) {
+void AddRow(HWND list, const std::string& path, uint32_t classValue,
+            const std::string* requestedClass) {
     char fileName[kLineLength];
-    ProcessFileName(process.path.c_str(), fileName, sizeof(fileName));
+    ProcessFileName(path.c_str(), fileName, sizeof(fileName));
 
-    const PriorityClassEntry* entry = FindClassByValue(process.classValue);
+    const PriorityClassEntry* entry = FindClassByValue(classValue);
     LVITEMA item = {};
     item.mask = LVIF_TEXT | LVIF_IMAGE;
     // Asked for the end; the sorted list puts it where its name belongs.
@@ -91,7 +84,7 @@ void AddRow(HWND list, const RunningProcess& process, const std::string* request
     if (row < 0) {
         return;
     }
-    SetSubItemText(list, row, kPathColumn, process.path.c_str());
+    SetSubItemText(list, row, kPathColumn, path.c_str());
     SetSubItemText(list, row, kActualColumn, entry ? entry->displayName : kUnknownClassText);
     if (requestedClass) {
         SetSubItemText(list, row, kRequestedColumn, requestedClass->c_str());
@@ -118,24 +111,6 @@ bool GetSelectedSubItem(HWND list, int subItem, char* buffer, int size) {
         return false;
     }
     return true;
-}
-
-void FillProcessList(HWND list) {
-    std::vector<RunningProcess> processes;
-    Win32ProcessAccess system;
-    if (!ReadRunningProcesses(system, &processes)) {
-        return;
-    }
-    // The DataFile is read once per refresh, not once per row.
-    const auto requested = ReadRequestedClasses();
-
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    for (const RunningProcess& process : processes) {
-        auto found = requested.find(RuleKey(process.path));
-        AddRow(list, process, found == requested.end() ? nullptr : &found->second);
-    }
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
 }
 
 }  // namespace
@@ -172,19 +147,58 @@ void SetupProcessListColumns(HWND mainWindow) {
     }
 }
 
-void RefreshProcessList(HWND mainWindow) {
+void FillProcessList(HWND mainWindow, const ProcessTable& table, const DataFileLines& lines) {
     HWND list = ProcessList(mainWindow);
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-    // Short of memory the list is left empty, as when the processes cannot be
-    // enumerated, and nothing is said: the refresh runs from the timer, and
-    // the exception must not reach the window procedure.
-    try {
-        FillProcessList(list);
-    } catch (const std::bad_alloc&) {
-        SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(list, nullptr, TRUE);
+
+    std::vector<std::string> keys(table.Count());
+    std::unordered_set<std::string_view> running;
+    for (uint32_t i = 0; i < table.Count(); ++i) {
+        if (table.Row(i).pathRead) {
+            keys[i] = RuleKey(table.Path(i));
+            running.insert(keys[i]);
+        }
     }
+    const auto requested = RequestedClasses(lines, running);
+
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (uint32_t i = 0; i < table.Count(); ++i) {
+        if (!table.Row(i).pathRead) {
+            continue;
+        }
+        auto found = requested.find(keys[i]);
+        AddRow(list, table.Path(i), table.Row(i).classValue,
+               found == requested.end() ? nullptr : &found->second);
+    }
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void RefreshProcessList(HWND mainWindow) {
+    // Short of memory the list is left empty, as when the processes cannot be
+    // read, and nothing is said: the exception must not reach the window
+    // procedure.
+    try {
+        Win32ProcessAccess system;
+        std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, nullptr));
+        std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
+        if (!table || !lines || !table->Take()) {
+            ClearProcessList(mainWindow);
+            return;
+        }
+        lines->Read(kDataFileName);
+        FillProcessList(mainWindow, *table, *lines);
+    } catch (const std::bad_alloc&) {
+        ClearProcessList(mainWindow);
+    }
+}
+
+void ClearProcessList(HWND mainWindow) {
+    HWND list = ProcessList(mainWindow);
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    // A fill that stopped half way may have left the drawing off.
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 bool GetSelectedPath(HWND list, char* buffer, int size) {

@@ -11,10 +11,22 @@
 // initialises.
 void SetupProcessListColumns(HWND mainWindow);
 
-// Rebuilds every row from the running processes and the DataFile of the
+class DataFileLines;
+class ProcessTable;
+
+// Rebuilds every row from a refresh's process table (the classes as they are
+// after its enforcement pass) and its reading of the DataFile. Short of memory
+// it throws std::bad_alloc; the caller then clears the list.
+void FillProcessList(HWND mainWindow, const ProcessTable& table, const DataFileLines& lines);
+
+// The same from a table and a reading of its own, of the DataFile of the
 // current folder. Shows nothing, whatever fails; short of memory the list is
 // left empty.
 void RefreshProcessList(HWND mainWindow);
+
+// Deletes every row: what a refresh leaves when it cannot read the processes
+// or runs short of memory.
+void ClearProcessList(HWND mainWindow);
 
 // The "Process FileName" cell of an executable path: what follows its last
 // backslash, looked for character by character in the ANSI code page, where

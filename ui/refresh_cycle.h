@@ -16,7 +16,8 @@ struct RefreshCounters {
     unsigned cyclesSinceCompaction;
 };
 
-// The refresh cycle's own counters; a new run starts them at zero.
+// The refresh cycle's own counters; a new run starts them at zero, and with
+// no process paths known from earlier cycles.
 RefreshCounters& RefreshCycleCounters();
 void ResetRefreshCounters();
 
@@ -35,7 +36,9 @@ void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer);
 void CompactDataFileQuietly(HWND mainWindow, bool restartTimer);
 
 // A WM_TIMER tick: the countdown falls while the main window is hidden, and a
-// cycle runs once it drops below zero.
+// cycle runs once it drops below zero. Between cycles, while hidden, a tick
+// gives a program started since the last tick its Rule at once, through the
+// cycle's enforcement pass (quiet, without the list or a compaction).
 void OnRefreshTimerTick(HWND mainWindow);
 
 // Counts one more cycle and decides, from the draw of the random generator,

@@ -19,12 +19,28 @@ private:
     HWND owner_;
 };
 
+class QuietEnforcementHost : public EnforcementHost {
+public:
+    void ShowCorruptNotice() override {}
+};
+
 }  // namespace
 
 void ApplyRequestedPriorities(HWND owner) {
     Win32ProcessAccess system;
     MessageBoxEnforcementHost host(owner);
     ApplyRequestedPrioritiesThrough(system, host, kDataFileName);
+}
+
+void ApplyRequestedPriorities(HWND owner, ProcessTable& table, const DataFileLines& lines) {
+    MessageBoxEnforcementHost host(owner);
+    ApplyRequestedPrioritiesTo(table, lines, host);
+}
+
+void ApplyRequestedPrioritiesQuietly(ProcessPathCache* cache) {
+    Win32ProcessAccess system;
+    QuietEnforcementHost host;
+    ApplyRequestedPrioritiesThrough(system, host, kDataFileName, cache);
 }
 
 void EmergencyLowerAll() {

@@ -30,6 +30,18 @@ uint32_t Win32ProcessAccess::QueryOwnModuleFileName(char* path, uint32_t length)
     return ReadExecutablePath(path, length);
 }
 
+uint64_t Win32ProcessAccess::QueryCreationTime(ProcessHandle process) {
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    if (!process ||
+        !GetProcessTimes(static_cast<HANDLE>(process), &created, &exited, &kernel, &user)) {
+        return 0;
+    }
+    return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
 uint32_t Win32ProcessAccess::GetPriorityClass(ProcessHandle process) {
     return ::GetPriorityClass(static_cast<HANDLE>(process));
 }

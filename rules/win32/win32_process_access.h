@@ -10,6 +10,7 @@ public:
     ProcessHandle OpenProcess(uint32_t access, bool inherit, uint32_t id) override;
     uint32_t QueryModuleFileName(ProcessHandle process, char* path, uint32_t length) override;
     uint32_t QueryOwnModuleFileName(char* path, uint32_t length) override;
+    uint64_t QueryCreationTime(ProcessHandle process) override;
     uint32_t GetPriorityClass(ProcessHandle process) override;
     bool SetPriorityClass(ProcessHandle process, uint32_t classValue) override;
     bool CloseHandle(ProcessHandle handle) override;

@@ -2,7 +2,6 @@
 // DataFile, inside a Wine virtual desktop with a taskbar and notification
 // area. Needs an X display (scripts/test.sh provides one).
 #include <windows.h>
-#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -10,13 +9,11 @@
 #include <string>
 
 #include "support/file_bytes.h"
+#include "support/helper_process.h"
 #include "support/scratch_folder.h"
 
 #ifndef DEVORA_PROGRAM_EXE
 #error "DEVORA_PROGRAM_EXE must name the program"
-#endif
-#ifndef DEVORA_SLEEPER_EXE
-#error "DEVORA_SLEEPER_EXE must name the sleeper helper"
 #endif
 
 namespace {
@@ -33,32 +30,6 @@ std::string Backslashes(std::string path) {
     return path;
 }
 
-// A started process, terminated (if still running) and released at the end.
-struct Started {
-    HANDLE process = nullptr;
-    ~Started() {
-        if (process) {
-            TerminateProcess(process, 0);
-            WaitForSingleObject(process, 5000);
-            CloseHandle(process);
-        }
-    }
-};
-
-bool Start(const std::string& commandLine, Started* started) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    std::string line = commandLine;
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                        nullptr, &startup, &info)) {
-        return false;
-    }
-    CloseHandle(info.hThread);
-    started->process = info.hProcess;
-    return true;
-}
-
 // Waits, in steps of `stepMs`, up to `timeoutMs` for `done` to hold.
 template <typename Condition>
 bool WaitFor(Condition done, DWORD timeoutMs, DWORD stepMs = 50) {
@@ -72,41 +43,23 @@ bool WaitFor(Condition done, DWORD timeoutMs, DWORD stepMs = 50) {
     return true;
 }
 
-std::string ReportedPath(HANDLE process) {
-    char path[1040] = {};
-    GetModuleFileNameExA(process, nullptr, path, sizeof(path));
-    return path;
-}
-
 TEST(EndToEnd, EnforcesOnTheFirstTickAndRotatesTheBackupsOnExit) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs an X display; scripts/test.sh provides one";
     CurrentScratchFolder folder;
-    const std::string early = folder.Path() + "\\early.exe";
-    const std::string late = folder.Path() + "\\late.exe";
-    ASSERT_TRUE(CopyFileA(DEVORA_SLEEPER_EXE, early.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(DEVORA_SLEEPER_EXE, late.c_str(), FALSE));
-    Started earlyProcess;
-    Started lateProcess;
-    ASSERT_TRUE(Start("\"" + early + "\"", &earlyProcess));
-    ASSERT_TRUE(Start("\"" + late + "\"", &lateProcess));
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return !ReportedPath(earlyProcess.process).empty() &&
-                   !ReportedPath(lateProcess.process).empty();
-        },
-        10000));
+    const HelperProcess early(folder.Path() + "\\early.exe");
+    const HelperProcess late(folder.Path() + "\\late.exe");
+    ASSERT_TRUE(early.Running());
+    ASSERT_TRUE(late.Running());
 
-    const std::string firstRules =
-        ReportedPath(earlyProcess.process) + "\r\nHIGH_PRIORITY_CLASS\r\n";
+    const std::string firstRules = early.ReportedPath() + "\r\nHIGH_PRIORITY_CLASS\r\n";
     WriteFileBytes("Velloran_DEVORA.dta.txt", firstRules);
     WriteFileBytes("Velloran_DEVORA.dta.txt.old", "from the last run\r\n");
     WriteFileBytes("TermsAccepted.txt", kAcceptance);
 
     // The program starts in the folder the desktop was started from.
-    Started desktop;
-    ASSERT_TRUE(Start(
-        "explorer.exe /desktop=shell,1024x768,x11 \"" + Backslashes(DEVORA_PROGRAM_EXE) + "\"",
-        &desktop));
+    OwnedProcess desktop;
+    ASSERT_TRUE(desktop.Start("explorer.exe /desktop=shell,1024x768,x11 \"" +
+                              Backslashes(DEVORA_PROGRAM_EXE) + "\""));
 
     // Finding its windows needs this thread on that desktop.
     ASSERT_TRUE(WaitFor(
@@ -122,39 +75,30 @@ TEST(EndToEnd, EnforcesOnTheFirstTickAndRotatesTheBackupsOnExit) {
         << "no main window";
     DWORD programId = 0;
     GetWindowThreadProcessId(main, &programId);
-    Started program;
-    program.process =
-        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, programId);
-    ASSERT_NE(program.process, nullptr);
+    const OwnedProcess program(
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, programId));
+    ASSERT_NE(program.Handle(), nullptr);
     EXPECT_FALSE(IsWindowVisible(main)) << "the program starts in the notification area";
 
     // The first enforcement pass, while the main window was created.
     EXPECT_TRUE(WaitFor(
-        [&] {
-            return GetPriorityClass(earlyProcess.process) ==
-                   static_cast<DWORD>(HIGH_PRIORITY_CLASS);
-        },
-        5000))
-        << "class " << std::hex << GetPriorityClass(earlyProcess.process);
+        [&] { return early.PriorityClass() == static_cast<DWORD>(HIGH_PRIORITY_CLASS); }, 5000))
+        << "class " << std::hex << early.PriorityClass();
 
     // A Rule added now is only seen by a refresh cycle: the first timer tick,
     // a second after start-up. (The pause lets the first pass close the file.)
     Sleep(100);
-    const std::string rules =
-        firstRules + ReportedPath(lateProcess.process) + "\r\nIDLE_PRIORITY_CLASS\r\n";
+    const std::string rules = firstRules + late.ReportedPath() + "\r\nIDLE_PRIORITY_CLASS\r\n";
     WriteFileBytes("Velloran_DEVORA.dta.txt", rules);
     EXPECT_TRUE(WaitFor(
-        [&] {
-            return GetPriorityClass(lateProcess.process) == static_cast<DWORD>(IDLE_PRIORITY_CLASS);
-        },
-        10000))
-        << "class " << std::hex << GetPriorityClass(lateProcess.process);
+        [&] { return late.PriorityClass() == static_cast<DWORD>(IDLE_PRIORITY_CLASS); }, 10000))
+        << "class " << std::hex << late.PriorityClass();
 
     // Exit from the menu, as the tray menu sends it.
     ASSERT_TRUE(PostMessageA(main, WM_COMMAND, MAKEWPARAM(40001, 0), 0));
-    ASSERT_EQ(WaitForSingleObject(program.process, 15000), WAIT_OBJECT_0) << "did not exit";
+    ASSERT_EQ(WaitForSingleObject(program.Handle(), 15000), WAIT_OBJECT_0) << "did not exit";
     DWORD exitCode = 0;
-    GetExitCodeProcess(program.process, &exitCode);
+    GetExitCodeProcess(program.Handle(), &exitCode);
     EXPECT_EQ(exitCode, 1u);
 
     EXPECT_EQ(ReadFileBytes("Velloran_DEVORA.dta.txt"), rules);

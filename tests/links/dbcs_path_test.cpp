@@ -90,7 +90,7 @@ TEST_F(DbcsPathTest, ShortcutIsCreatedCheckedAndDeletedInsideTheFolder) {
 
     BoxAnswerer answerer;
     CreateShortcut(nullptr, folder.c_str());
-    ExpectBoxes(answerer.Seen(), {}, "created");
+    EXPECT_BOXES(answerer.Seen(), {}, "created");
     EXPECT_TRUE(Exists(inside));
     EXPECT_FALSE(Exists(beside));
     EXPECT_TRUE(ShortcutPointsHere(inside.c_str()));

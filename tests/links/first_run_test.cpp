@@ -10,6 +10,7 @@
 #include "app/first_run.h"
 #include "base/product.h"
 #include "link_test_support.h"
+#include "support/current_folder.h"
 
 namespace {
 
@@ -24,32 +25,6 @@ const std::string kCreateError =
     "ERROR: Could not create 'TermsAccepted.txt' ['TermsAccepted.txt'].\n\n"
     "The terms are accepted for this run only and will be asked again at the next start.";
 constexpr char kUnchanged[] = "<unchanged>";
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-// The program's files lie in its current folder. Declared after the scratch
-// folder, so the test leaves the folder before the folder is removed (a
-// current folder cannot be removed).
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& folder) {
-        GetCurrentDirectoryA(sizeof(previous_), previous_);
-        EXPECT_TRUE(SetCurrentDirectoryA(folder.c_str())) << folder;
-    }
-    ~CurrentFolder() { SetCurrentDirectoryA(previous_); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-private:
-    char previous_[MAX_PATH] = {};
-};
 
 class FirstRunTest : public ::testing::Test {
 protected:
@@ -96,8 +71,8 @@ TEST_F(FirstRunTest, EveryStateOfTheAcceptanceFile) {
          kUnchanged},
         {"other version, accepted", Prepare::Content, otherVersion, IDYES, kDisclaimerAndOffer,
          true, kSentence},
-        {"other letter case, refused", Prepare::Content, Lower(kSentence), IDNO, kDisclaimer, false,
-         kUnchanged},
+        {"other letter case, refused", Prepare::Content, AsciiLower(kSentence), IDNO, kDisclaimer,
+         false, kUnchanged},
         {"on the second line", Prepare::Content, "\n" + kSentence, IDYES, kDisclaimerAndOffer, true,
          kSentence},
         {"empty", Prepare::Content, "", IDYES, kDisclaimerAndOffer, true, kSentence},
@@ -113,8 +88,7 @@ TEST_F(FirstRunTest, EveryStateOfTheAcceptanceFile) {
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
-        CurrentFolder current(folder.Path());
+        CurrentScratchFolder folder;
         const std::string file = folder.Path() + "\\TermsAccepted.txt";
         std::unique_ptr<ReadOnlyFile> readOnly;
         switch (c.prepare) {
@@ -153,7 +127,7 @@ TEST_F(FirstRunTest, EveryStateOfTheAcceptanceFile) {
             expected[0].text = answerer.Seen()[0].text;
             EXPECT_NE(answerer.Seen()[0].text.find("realtime"), std::string::npos);
         }
-        ExpectBoxes(answerer.Seen(), expected, c.name);
+        EXPECT_BOXES(answerer.Seen(), expected, c.name);
         readOnly.reset();
         if (c.prepare != Prepare::Folder) {
             const std::string after = ReadFileBytes(file);
@@ -167,8 +141,7 @@ TEST_F(FirstRunTest, EveryStateOfTheAcceptanceFile) {
 }
 
 TEST_F(FirstRunTest, DisclaimerSaysWhatIsAtStakeAndAsksForYes) {
-    ScratchFolder folder;
-    CurrentFolder current(folder.Path());
+    CurrentScratchFolder folder;
     BoxAnswerer answerer;
     bool yesAndNoOnly = false;
     answerer.Act([&](HWND box) {
@@ -190,8 +163,7 @@ TEST_F(FirstRunTest, DisclaimerSaysWhatIsAtStakeAndAsksForYes) {
 }
 
 TEST_F(FirstRunTest, WrittenAcceptanceIsAcceptedAtTheNextStart) {
-    ScratchFolder folder;
-    CurrentFolder current(folder.Path());
+    CurrentScratchFolder folder;
     {
         BoxAnswerer answerer;
         answerer.Press(IDYES);
@@ -203,7 +175,7 @@ TEST_F(FirstRunTest, WrittenAcceptanceIsAcceptedAtTheNextStart) {
         << "one line, no line end";
     BoxAnswerer answerer;
     EXPECT_TRUE(CheckTermsAccepted());
-    ExpectBoxes(answerer.Seen(), {}, "second start");
+    EXPECT_BOXES(answerer.Seen(), {}, "second start");
 }
 
 // Started from a folder it cannot write to, the program still runs once
@@ -220,15 +192,13 @@ TEST_F(FirstRunTest, UnwritableFolderReportsTheFailureAndGoesOn) {
     answerer.Press(IDNO);
     EXPECT_TRUE(CheckTermsAccepted());
     ASSERT_EQ(answerer.Seen().size(), 3u);
-    EXPECT_EQ(answerer.Seen()[1].text, kCreateError);
-    EXPECT_EQ(answerer.Seen()[1].icon, BoxIcon::Warning);
-    EXPECT_EQ(answerer.Seen()[2].text, kOffer);
+    EXPECT_BOX(answerer.Seen()[1], {kCreateError, BoxIcon::Warning, nullptr});
+    EXPECT_BOX(answerer.Seen()[2], {kOffer, BoxIcon::Question, nullptr});
     EXPECT_FALSE(FileExists(folder + "\\TermsAccepted.txt"));
 }
 
 TEST_F(FirstRunTest, OfferAnsweredYesOpensTheLinksDialogWithoutOwner) {
-    ScratchFolder folder;
-    CurrentFolder current(folder.Path());
+    CurrentScratchFolder folder;
     BoxAnswerer answerer;
     answerer.Press(IDYES);
     answerer.Press(IDYES);
@@ -239,7 +209,7 @@ TEST_F(FirstRunTest, OfferAnsweredYesOpensTheLinksDialogWithoutOwner) {
     });
     EXPECT_TRUE(CheckTermsAccepted());
     ASSERT_EQ(answerer.Seen().size(), 3u);
-    EXPECT_EQ(answerer.Seen()[1].text, kOffer);
+    EXPECT_BOX(answerer.Seen()[1], {kOffer, BoxIcon::Question, nullptr});
     const SeenBox& dialog = answerer.Seen()[2];
     EXPECT_EQ(dialog.caption, std::string(kProductTitle) + " - Links - OSTREVIN");
     EXPECT_EQ(dialog.owner, nullptr);

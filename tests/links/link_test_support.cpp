@@ -2,12 +2,9 @@
 
 #include <shlobj.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 
 #include "win/shared_resources.h"
-#include "base/product.h"
 #include "res/resource.h"
 
 namespace {
@@ -150,15 +147,6 @@ void WriteLink(const std::string& shortcutPath, const std::string& target,
     link->Release();
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
 std::string ShortcutIn(const std::string& folder) {
     std::string path = folder;
     if (!path.empty() && path.back() != '\\') {
@@ -202,19 +190,4 @@ std::string UnwritableFolder() {
         DeleteFileA(probe.c_str());
     }
     return "";
-}
-
-void ExpectBoxes(const std::vector<SeenBox>& seen, const std::vector<ExpectedBox>& expected,
-                 const std::string& what) {
-    std::string all;
-    for (const SeenBox& box : seen) {
-        all += "\n  [" + box.caption + "] " + box.text;
-    }
-    ASSERT_EQ(seen.size(), expected.size()) << what << ": number of message boxes; seen:" << all;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(seen[i].caption, kProductTitle) << what << ": box " << i;
-        EXPECT_EQ(seen[i].text, expected[i].text) << what << ": box " << i;
-        EXPECT_EQ(seen[i].icon, expected[i].icon) << what << ": box " << i;
-        EXPECT_EQ(seen[i].owner, expected[i].owner) << what << ": box " << i;
-    }
 }

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "support/box_answerer.h"
+#include "support/box_checks.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
+#include "support/text_case.h"
 
 #include "links/shell_folder_discovery.h"
 
@@ -84,9 +85,6 @@ LinkFields ReadLinkFields(const std::string& shortcutPath);
 void WriteLink(const std::string& shortcutPath, const std::string& target,
                const std::string& description = "written by the test");
 
-// ASCII letters in capitals.
-std::string Upper(std::string text);
-
 std::string ShortcutIn(const std::string& folder);
 
 // Keeps a file from being opened for writing, as the read-only attribute
@@ -107,15 +105,3 @@ private:
 // An existing folder in which no file can be created, or "" when this
 // machine offers none.
 std::string UnwritableFolder();
-
-// What a test expects of one message box; the caption is always the product
-// title.
-struct ExpectedBox {
-    std::string text;
-    BoxIcon icon;
-    HWND owner;
-};
-
-// The boxes seen, in order, against those expected; `what` names the case.
-void ExpectBoxes(const std::vector<SeenBox>& seen, const std::vector<ExpectedBox>& expected,
-                 const std::string& what);

@@ -250,7 +250,7 @@ TEST_F(LinksDialogTest, BoxesShowWhatEachFolderHolds) {
                  static_cast<DWORD>(desktop.size() + 1));
     WriteFileBytes(ShortcutIn(SetRowInScratch(10)), "not a link");
     WriteLink(ShortcutIn(SetRowInScratch(14)), exe_);
-    WriteLink(ShortcutIn(SetRowInScratch(13)), Upper(exe_));
+    WriteLink(ShortcutIn(SetRowInScratch(13)), AsciiUpper(exe_));
     const Case cases[] = {
         {"link to this program", 0, true, true},
         {"link elsewhere", 1, true, false},
@@ -280,7 +280,7 @@ TEST_F(LinksDialogTest, ProcessAnsweredNoChangesNothing) {
     answerer.Press(IDNO);
     PressProcess();
     PumpFor(50);
-    ExpectBoxes(Boxes(), {ProcessQuestion()}, "answered No");
+    EXPECT_BOXES(Boxes(), {ProcessQuestion()}, "answered No");
     EXPECT_EQ(ReadLinkFields(elsewhere).target, kElsewhere);
     EXPECT_FALSE(FileExists(ShortcutIn(empty)));
     EXPECT_TRUE(Checked(1));
@@ -310,7 +310,7 @@ TEST_F(LinksDialogTest, ProcessMakesEveryFolderAgreeWithItsBox) {
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     });
     PressProcess();
-    ExpectBoxes(Boxes(), {ProcessQuestion(), Complete()}, "processed");
+    EXPECT_BOXES(Boxes(), {ProcessQuestion(), Complete()}, "processed");
     EXPECT_TRUE(refreshedBehindNotice);
 
     EXPECT_EQ(ReadLinkFields(here).description, kProductTitle) << "rewritten";
@@ -340,13 +340,13 @@ TEST_F(LinksDialogTest, OverwriteQuestionKeepsTheDialogDisabledAndNoKeepsTheFile
     });
     answerer.Press(IDOK);
     PressProcess();
-    ExpectBoxes(Boxes(),
-                {ProcessQuestion(),
-                 {"The link '" + elsewhere + "' already exists. It links to '" + kElsewhere +
-                      "'.\n\nOverwrite?",
-                  BoxIcon::Question, dialog_},
-                 Complete()},
-                "overwrite refused");
+    EXPECT_BOXES(Boxes(),
+                 {ProcessQuestion(),
+                  {"The link '" + elsewhere + "' already exists. It links to '" + kElsewhere +
+                       "'.\n\nOverwrite?",
+                   BoxIcon::Question, dialog_},
+                  Complete()},
+                 "overwrite refused");
     EXPECT_FALSE(dialogEnabledDuringQuestion);
     EXPECT_EQ(ReadLinkFields(elsewhere).target, kElsewhere);
     EXPECT_FALSE(Checked(6));
@@ -367,13 +367,13 @@ TEST_F(LinksDialogTest, FolderThatVanishesIsReportedOnceThenCleared) {
     answerer.Press(IDOK);
     answerer.Press(IDOK);
     PressProcess();
-    ExpectBoxes(Boxes(),
-                {ProcessQuestion(),
-                 {"'" + folder + "' is not a valid directory name. [Create Link]", BoxIcon::Warning,
-                  dialog_},
-                 {"Error creating link.", BoxIcon::Warning, dialog_},
-                 Complete()},
-                "first processing");
+    EXPECT_BOXES(Boxes(),
+                 {ProcessQuestion(),
+                  {"'" + folder + "' is not a valid directory name. [Create Link]",
+                   BoxIcon::Warning, dialog_},
+                  {"Error creating link.", BoxIcon::Warning, dialog_},
+                  Complete()},
+                 "first processing");
     EXPECT_FALSE(Enabled(7));
     EXPECT_FALSE(Checked(7));
     EXPECT_FALSE(FileExists(folder));
@@ -382,7 +382,7 @@ TEST_F(LinksDialogTest, FolderThatVanishesIsReportedOnceThenCleared) {
     again.Press(IDYES);
     again.Press(IDOK);
     PressProcess();
-    ExpectBoxes(Boxes(), {ProcessQuestion(), Complete()}, "second processing");
+    EXPECT_BOXES(Boxes(), {ProcessQuestion(), Complete()}, "second processing");
 }
 
 // Refresh, creation and deletion address the same file whatever the folder's
@@ -416,12 +416,12 @@ TEST_F(LinksDialogTest, FoldersAtTheLengthCuts) {
     answerer.Press(IDOK);  // Error creating link. (250)
     answerer.Press(IDOK);
     PressProcess();
-    ExpectBoxes(Boxes(),
-                {ProcessQuestion(),
-                 {"Error creating link.", BoxIcon::Warning, dialog_},
-                 {"Error creating link.", BoxIcon::Warning, dialog_},
-                 Complete()},
-                "creation");
+    EXPECT_BOXES(Boxes(),
+                 {ProcessQuestion(),
+                  {"Error creating link.", BoxIcon::Warning, dialog_},
+                  {"Error creating link.", BoxIcon::Warning, dialog_},
+                  Complete()},
+                 "creation");
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("folder of " + std::to_string(cases[i].length) + " characters");
         EXPECT_EQ(FileExists(ShortcutIn(folders[i])), cases[i].created);
@@ -435,7 +435,7 @@ TEST_F(LinksDialogTest, FoldersAtTheLengthCuts) {
     again.Press(IDYES);
     again.Press(IDOK);
     PressProcess();
-    ExpectBoxes(Boxes(), {ProcessQuestion(), Complete()}, "deletion");
+    EXPECT_BOXES(Boxes(), {ProcessQuestion(), Complete()}, "deletion");
     EXPECT_FALSE(FileExists(ShortcutIn(folders[1])));
     EXPECT_TRUE(FileExists(ShortcutIn(folders[0])));
     EXPECT_TRUE(Checked(0));
@@ -464,7 +464,7 @@ TEST_F(LinksDialogTest, RowGoneAtSecondOpeningKeepsItsOldFolderForDeletion) {
     answerer.Press(IDYES);
     answerer.Press(IDOK);
     PressProcess();
-    ExpectBoxes(Boxes(), {ProcessQuestion(), Complete()}, "second opening");
+    EXPECT_BOXES(Boxes(), {ProcessQuestion(), Complete()}, "second opening");
     EXPECT_FALSE(FileExists(ShortcutIn(folder)));
 }
 
@@ -544,9 +544,9 @@ TEST_F(LinksDialogTest, ModalDialogProcessesAndEnds) {
     INT_PTR result = ShowLinksDialog(nullptr);
     EXPECT_EQ(result, 0);
     ASSERT_EQ(answerer.Seen().size(), 3u);
-    EXPECT_EQ(answerer.Seen()[1].text, "Process the specified links?");
-    EXPECT_EQ(answerer.Seen()[2].text, "Links Processing Complete.");
-    EXPECT_EQ(answerer.Seen()[2].owner, answerer.Seen()[0].window);
+    const HWND dialog = answerer.Seen()[0].window;
+    EXPECT_BOX(answerer.Seen()[1], {"Process the specified links?", BoxIcon::Question, dialog});
+    EXPECT_BOX(answerer.Seen()[2], {"Links Processing Complete.", BoxIcon::Information, dialog});
     EXPECT_EQ(ReadLinkFields(ShortcutIn(folder)).target, exe_);
 }
 

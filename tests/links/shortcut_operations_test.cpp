@@ -102,7 +102,8 @@ TEST_F(ShortcutTest, QueriesAnswerFromTheFileOnDisk) {
         {"no file", nothing, "", false, false, kUnwritten, false},
         {"link to this program", link, exe_, true, true, exe_, true},
         {"link elsewhere", link, kElsewhere, true, true, kElsewhere, false},
-        {"link to this program in capitals", link, Upper(exe_), true, true, Upper(exe_), false},
+        {"link to this program in capitals", link, AsciiUpper(exe_), true, true, AsciiUpper(exe_),
+         false},
         {"link that names no file", link, "", true, false, kUnwritten, false},
         {"text file", bytes, "this is not a shortcut\r\n", false, false, kUnwritten, false},
         {"corrupt link header", bytes, std::string("\x4c\0\0\0\x01\x14\x02\0garbage", 16), false,
@@ -136,7 +137,7 @@ TEST_F(ShortcutTest, QueriesAnswerFromTheFileOnDisk) {
 TEST_F(ShortcutTest, CreateInEmptyFolderWritesTheLinkWithoutAsking) {
     BoxAnswerer answerer;
     CreateShortcut(owner_, folder_.c_str());
-    ExpectBoxes(answerer.Seen(), {}, "empty folder");
+    EXPECT_BOXES(answerer.Seen(), {}, "empty folder");
 
     LinkFields fields = ReadLinkFields(shortcut_);
     ASSERT_TRUE(fields.loaded);
@@ -153,7 +154,7 @@ TEST_F(ShortcutTest, CreateOverLinkToThisProgramRewritesItWithoutAsking) {
     WriteLink(shortcut_, exe_, "old description");
     BoxAnswerer answerer;
     CreateShortcut(owner_, folder_.c_str());
-    ExpectBoxes(answerer.Seen(), {}, "link to this program");
+    EXPECT_BOXES(answerer.Seen(), {}, "link to this program");
     EXPECT_EQ(ReadLinkFields(shortcut_).description, kProductTitle);
 }
 
@@ -168,10 +169,10 @@ TEST_F(ShortcutTest, CreateAsksBeforeReplacingAnyOtherLink) {
     const Case cases[] = {
         {"elsewhere, No", kElsewhere, IDNO, linksTo + kElsewhere + "'.\n\nOverwrite?"},
         {"elsewhere, Yes", kElsewhere, IDYES, linksTo + kElsewhere + "'.\n\nOverwrite?"},
-        {"this program in capitals, No", Upper(exe_), IDNO,
-         linksTo + Upper(exe_) + "'.\n\nOverwrite?"},
-        {"this program in capitals, Yes", Upper(exe_), IDYES,
-         linksTo + Upper(exe_) + "'.\n\nOverwrite?"},
+        {"this program in capitals, No", AsciiUpper(exe_), IDNO,
+         linksTo + AsciiUpper(exe_) + "'.\n\nOverwrite?"},
+        {"this program in capitals, Yes", AsciiUpper(exe_), IDYES,
+         linksTo + AsciiUpper(exe_) + "'.\n\nOverwrite?"},
         {"no readable target, No", "", IDNO,
          "The link '" + shortcut_ +
              "' already exists, but where it links to cannot be read.\n\nOverwrite?"},
@@ -185,7 +186,7 @@ TEST_F(ShortcutTest, CreateAsksBeforeReplacingAnyOtherLink) {
         BoxAnswerer answerer;
         answerer.Press(c.answer);
         CreateShortcut(owner_, folder_.c_str());
-        ExpectBoxes(answerer.Seen(), {{c.question, BoxIcon::Question, owner_}}, c.name);
+        EXPECT_BOXES(answerer.Seen(), {{c.question, BoxIcon::Question, owner_}}, c.name);
 
         LinkFields fields = ReadLinkFields(shortcut_);
         ASSERT_TRUE(fields.loaded);
@@ -210,7 +211,7 @@ TEST_F(ShortcutTest, CreateReplacesFileThatIsNotALinkWithoutAsking) {
         WriteFileBytes(shortcut_, c.second);
         BoxAnswerer answerer;
         CreateShortcut(owner_, folder_.c_str());
-        ExpectBoxes(answerer.Seen(), {}, c.first);
+        EXPECT_BOXES(answerer.Seen(), {}, c.first);
         EXPECT_TRUE(ShortcutPointsHere(shortcut_.c_str()));
     }
 }
@@ -219,11 +220,11 @@ TEST_F(ShortcutTest, CreateInMissingFolderWarnsAndFails) {
     const std::string missing = scratch_.Path() + "\\missing";
     BoxAnswerer answerer;
     CreateShortcut(owner_, missing.c_str());
-    ExpectBoxes(answerer.Seen(),
-                {{"'" + missing + "' is not a valid directory name. [Create Link]",
-                  BoxIcon::Warning, owner_},
-                 {"Error creating link.", BoxIcon::Warning, owner_}},
-                "missing folder");
+    EXPECT_BOXES(answerer.Seen(),
+                 {{"'" + missing + "' is not a valid directory name. [Create Link]",
+                   BoxIcon::Warning, owner_},
+                  {"Error creating link.", BoxIcon::Warning, owner_}},
+                 "missing folder");
     EXPECT_FALSE(FileExists(missing));
 }
 
@@ -234,8 +235,8 @@ TEST_F(ShortcutTest, CreateInUnwritableFolderReportsTheFailure) {
     }
     BoxAnswerer answerer;
     CreateShortcut(owner_, folder.c_str());
-    ExpectBoxes(answerer.Seen(), {{"Error creating link.", BoxIcon::Warning, owner_}},
-                "unwritable folder");
+    EXPECT_BOXES(answerer.Seen(), {{"Error creating link.", BoxIcon::Warning, owner_}},
+                 "unwritable folder");
     EXPECT_FALSE(FileExists(ShortcutIn(folder)));
 }
 
@@ -260,11 +261,11 @@ TEST_F(ShortcutTest, CreateRefusesShortcutPathBeyondMaxPath) {
         BoxAnswerer answerer;
         CreateShortcut(owner_, folder.c_str());
         if (c.created) {
-            ExpectBoxes(answerer.Seen(), {}, "created");
+            EXPECT_BOXES(answerer.Seen(), {}, "created");
             EXPECT_TRUE(ShortcutPointsHere(ShortcutIn(folder).c_str()));
         } else {
-            ExpectBoxes(answerer.Seen(), {{"Error creating link.", BoxIcon::Warning, owner_}},
-                        "refused");
+            EXPECT_BOXES(answerer.Seen(), {{"Error creating link.", BoxIcon::Warning, owner_}},
+                         "refused");
             WIN32_FIND_DATAA found;
             HANDLE search = FindFirstFileA((folder + "\\*.lnk").c_str(), &found);
             EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a shortcut was written anyway";
@@ -278,14 +279,14 @@ TEST_F(ShortcutTest, CreateRefusesShortcutPathBeyondMaxPath) {
 TEST_F(ShortcutTest, CreateWithFolderEndingInBackslashAddsNoSecondOne) {
     BoxAnswerer answerer;
     CreateShortcut(owner_, (folder_ + "\\").c_str());
-    ExpectBoxes(answerer.Seen(), {}, "folder with backslash");
+    EXPECT_BOXES(answerer.Seen(), {}, "folder with backslash");
     EXPECT_TRUE(ShortcutPointsHere(shortcut_.c_str()));
 }
 
 TEST_F(ShortcutTest, CreateWithEmptyFolderDoesNothing) {
     BoxAnswerer answerer;
     CreateShortcut(owner_, "");
-    ExpectBoxes(answerer.Seen(), {}, "empty folder");
+    EXPECT_BOXES(answerer.Seen(), {}, "empty folder");
 }
 
 TEST_F(ShortcutTest, DeleteRemovesWhateverHasTheNameAndReportsNothing) {
@@ -309,7 +310,7 @@ TEST_F(ShortcutTest, DeleteRemovesWhateverHasTheNameAndReportsNothing) {
         ASSERT_TRUE(FileExists(shortcut_));
         BoxAnswerer answerer;
         DeleteShortcut(folder_.c_str());
-        ExpectBoxes(answerer.Seen(), {}, c.name);
+        EXPECT_BOXES(answerer.Seen(), {}, c.name);
         EXPECT_FALSE(FileExists(shortcut_));
     }
     BoxAnswerer answerer;
@@ -319,7 +320,7 @@ TEST_F(ShortcutTest, DeleteRemovesWhateverHasTheNameAndReportsNothing) {
     WriteLink(shortcut_, exe_);
     DeleteShortcut((folder_ + "\\").c_str());
     EXPECT_FALSE(FileExists(shortcut_));
-    ExpectBoxes(answerer.Seen(), {}, "nothing to delete");
+    EXPECT_BOXES(answerer.Seen(), {}, "nothing to delete");
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 
 #include "rules/compaction.h"
 #include "rules/data_file.h"
+#include "rules/data_file_lines.h"
 #include "rules/enforcement_pass.h"
-#include "rules/process_snapshot.h"
+#include "rules/process_table.h"
 #include "rules_testkit.h"
+#include "support/current_folder.h"
 #include "support/failing_allocation.h"
 
 #ifdef _WIN32
@@ -159,10 +161,23 @@ TEST_F(AllocationFailureTest, PassesEndWithoutChangesOrMessages) {
         const char* name;
         std::function<void(FakeProcessAccess&)> run;
     };
+    // The refresh cycle's pass works on a table and a reading made before it.
+    DataFileLines lines;
+    ASSERT_TRUE(lines.Read(files_.dataFile));
     const Pass passes[] = {
-        {"enforcement",
+        {"enforcement on its own",
          [&](FakeProcessAccess& system) {
              ApplyRequestedPrioritiesThrough(system, system, files_.dataFile);
+         }},
+        {"enforcement on a refresh's table",
+         [&](FakeProcessAccess& system) {
+             ProcessTable table(system, nullptr);
+             {
+                 // Taken with memory: only the pass runs short.
+                 const AllocationsAllowed taking;
+                 table.Take();
+             }
+             ApplyRequestedPrioritiesTo(table, lines, system);
          }},
         {"emergency", [](FakeProcessAccess& system) { EmergencyLowerAllThrough(system); }},
     };
@@ -215,23 +230,24 @@ TEST_F(AllocationFailureTest, CompactionLeavesTheDataFileAndSaysNothing) {
     }
 }
 
-// The process list's readers let the failure through to the refresh, which
-// ends it there; they must leave nothing open behind them.
-TEST_F(AllocationFailureTest, ReadersOfTheListLeaveNothingOpen) {
+// What a refresh reads before its passes: the failure may come through to the
+// refresh, which ends it there, but nothing is left open behind it.
+TEST_F(AllocationFailureTest, WhatARefreshReadsLeavesNothingOpen) {
     struct Reader {
         const char* name;
         std::function<void(FakeProcessAccess&)> read;
     };
     const Reader readers[] = {
-        {"Rules of the DataFile",
+        {"reading of the DataFile",
          [&](FakeProcessAccess&) {
-             std::vector<Rule> rules;
-             ReadPairedRules(files_.dataFile, &rules);
+             DataFileLines lines;
+             lines.Read(files_.dataFile);
          }},
-        {"running processes",
+        {"process table",
          [](FakeProcessAccess& system) {
-             std::vector<RunningProcess> processes;
-             ReadRunningProcesses(system, &processes);
+             ProcessPathCache cache;
+             ProcessTable table(system, &cache);
+             table.Take();
          }},
     };
     for (const Reader& reader : readers) {

@@ -13,6 +13,7 @@
 #include "rules/enforcement_pass.h"
 #include "rules/priority_table.h"
 #include "rules_testkit.h"
+#include "support/current_folder.h"
 
 namespace {
 

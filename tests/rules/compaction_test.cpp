@@ -9,6 +9,7 @@
 #include "rules/compaction.h"
 #include "rules/priority_table.h"
 #include "rules_testkit.h"
+#include "support/current_folder.h"
 
 namespace {
 

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "rules/data_file.h"
+#include "rules/data_file_lines.h"
 #include "rules/enforcement_pass.h"
+#include "rules/requested_classes.h"
 #include "rules/priority_table.h"
 #include "rules_testkit.h"
 
@@ -46,6 +50,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (pairs != rules.size()) {
         FuzzMismatch("number of Rules");
+    }
+
+    // The requested column from the one reading a refresh shares: strict
+    // pairs, the last Rule for a path winning.
+    DataFileLines lines;
+    if (!lines.Read(dataFile.c_str())) {
+        FuzzMismatch("the shared reading could not open the DataFile");
+    }
+    if (lines.Count() != tokens.size() ||
+        (lines.Count() > 0 && lines.IsLast(lines.Count() - 1) != lastMarked)) {
+        FuzzMismatch("shared reading: number of reads or the last read");
+    }
+    for (size_t i = 0; i < tokens.size() && i < lines.Count(); ++i) {
+        if (tokens[i] != lines.Line(i) || strlen(lines.Line(i).data()) != lines.Line(i).size()) {
+            FuzzMismatch("shared reading: a read's text");
+        }
+    }
+    std::unordered_map<std::string, std::string> lastRule;
+    std::unordered_set<std::string_view> keys{"C:\\NOT RUNNING.EXE"};
+    for (const Rule& rule : rules) {
+        lastRule[rule.path] = rule.className;
+        keys.insert(rule.path);
+    }
+    if (RequestedClasses(lines, keys) != lastRule) {
+        FuzzMismatch("requested classes from the shared reading");
     }
 
     // Processes named after the input's lines, so that lines match.

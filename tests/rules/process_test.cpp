@@ -5,63 +5,22 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "base/product.h"
 #include "rules/data_file.h"
 #include "rules/win32/enforcement.h"
 #include "rules/priority_table.h"
 #include "rules/process_access.h"
 #include "rules_testkit.h"
-#include "support/box_answerer.h"
+#include "support/box_checks.h"
+#include "support/current_folder.h"
+#include "support/helper_process.h"
+#include "support/text_case.h"
 
 namespace {
-
-// Started helpers; every one is ended when the fixture goes, however the test ends.
-class Helpers {
-public:
-    Helpers() = default;
-    Helpers(const Helpers&) = delete;
-    Helpers& operator=(const Helpers&) = delete;
-    ~Helpers() {
-        for (const PROCESS_INFORMATION& info : started_) {
-            TerminateProcess(info.hProcess, 0);
-            WaitForSingleObject(info.hProcess, 5000);
-            CloseHandle(info.hThread);
-            CloseHandle(info.hProcess);
-        }
-    }
-
-    // Starts the executable at `path` and waits until it runs; its process id.
-    DWORD Start(const std::string& path) {
-        char eventName[64];
-        snprintf(eventName, sizeof(eventName), "devora-sleeper-%lu-%zu", GetCurrentProcessId(),
-                 started_.size());
-        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName);
-        std::string commandLine = "\"" + path + "\" " + eventName;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        BOOL created = CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
-                                      DETACHED_PROCESS | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                                      &startup, &info);
-        EXPECT_TRUE(created) << path << " error " << GetLastError();
-        if (!created) {
-            CloseHandle(ready);
-            return 0;
-        }
-        started_.push_back(info);
-        HANDLE waits[] = {ready, info.hProcess};
-        EXPECT_EQ(WaitForMultipleObjects(2, waits, FALSE, 20000), WAIT_OBJECT_0) << path;
-        CloseHandle(ready);
-        return info.dwProcessId;
-    }
-
-private:
-    std::vector<PROCESS_INFORMATION> started_;
-};
 
 DWORD ClassOf(DWORD id) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, id);
@@ -113,7 +72,6 @@ protected:
                 classesBefore_[id] = value;
             }
         }
-        sleeper_ = DEVORA_SLEEPER_EXE;
         char current[MAX_PATH];  // the scratch folder, entered already
         GetCurrentDirectoryA(sizeof(current), current);
         root_ = current;
@@ -131,34 +89,30 @@ protected:
         }
     }
 
-    // A copy of the sleeper at `relative` inside the scratch folder; its full path.
-    std::string Place(const std::string& relative) {
-        std::string path = root_ + "\\" + relative;
-        std::string folder = path.substr(0, path.rfind('\\'));
-        CreateDirectoryA(folder.c_str(), nullptr);
-        EXPECT_TRUE(CopyFileA(sleeper_.c_str(), path.c_str(), FALSE)) << path;
-        return path;
+    // `relative` inside the scratch folder; its full path.
+    std::string Place(const std::string& relative) const { return root_ + "\\" + relative; }
+
+    // Starts a copy of the sleeper at `path` (another copy if one runs
+    // there already); its process id.
+    DWORD Start(const std::string& path) {
+        helpers_.emplace_back(path);
+        EXPECT_TRUE(helpers_.back().Running()) << path << " did not start";
+        return helpers_.back().Id();
     }
 
     NamedScratchFolder folder_{"processes"};
     CurrentFolder inFolder_{folder_.Path()};
-    std::string sleeper_;
     std::string root_;
     HWND owner_ = nullptr;
     std::map<DWORD, DWORD> classesBefore_;
     BoxAnswerer answerer_;
-    Helpers helpers_;  // declared last: ended before the folder goes
+    std::deque<HelperProcess> helpers_;  // declared last: ended before the folder goes
 };
-
-std::string Lower(std::string text) {
-    CharLowerA(&text[0]);
-    return text;
-}
 
 TEST_F(ProcessTest, OnlyTheFirstCopyInEnumerationOrderChanges) {
     std::string game = Place("A\\game.exe");
-    DWORD one = helpers_.Start(game);
-    DWORD two = helpers_.Start(game);
+    DWORD one = Start(game);
+    DWORD two = Start(game);
     std::vector<DWORD> order = EnumerationOrder();
     ASSERT_LT(PlaceOf(order, one), order.size());
     ASSERT_LT(PlaceOf(order, two), order.size());
@@ -166,7 +120,7 @@ TEST_F(ProcessTest, OnlyTheFirstCopyInEnumerationOrderChanges) {
     DWORD second = first == one ? two : one;
 
     // The Rule in other letters and with blanks, as a hand edit leaves it.
-    WriteFileBytes(kDataFileName, "  " + Lower(game) + "\t\r\n\r\nhigh_priority_class\r\n");
+    WriteFileBytes(kDataFileName, "  " + AsciiLower(game) + "\t\r\n\r\nhigh_priority_class\r\n");
     for (int pass = 0; pass < 2; ++pass) {
         ApplyRequestedPriorities(owner_);
         EXPECT_EQ(ClassOf(first), static_cast<DWORD>(HIGH_PRIORITY_CLASS)) << "pass " << pass;
@@ -176,7 +130,7 @@ TEST_F(ProcessTest, OnlyTheFirstCopyInEnumerationOrderChanges) {
 }
 
 TEST_F(ProcessTest, RulesNamingTheProgramItselfDoNotLowerIt) {
-    DWORD other = helpers_.Start(Place("B\\tool.exe"));
+    DWORD other = Start(Place("B\\tool.exe"));
     SetClassOf(other, NORMAL_PRIORITY_CLASS);
     WriteFileBytes(kDataFileName, OwnPath() + "\r\nIDLE_PRIORITY_CLASS\r\n" + root_ +
                                       "\\B\\tool.exe\r\nABOVE_NORMAL_PRIORITY_CLASS\r\n" +
@@ -191,10 +145,10 @@ TEST_F(ProcessTest, RulesNamingTheProgramItselfDoNotLowerIt) {
 }
 
 TEST_F(ProcessTest, NullLeavesAloneAndUnknownClassesGiveOneNotice) {
-    DWORD left = helpers_.Start(Place("C\\left.exe"));
-    DWORD bad1 = helpers_.Start(Place("C\\bad1.exe"));
-    DWORD bad2 = helpers_.Start(Place("C\\bad2.exe"));
-    DWORD after = helpers_.Start(Place("C\\after.exe"));
+    DWORD left = Start(Place("C\\left.exe"));
+    DWORD bad1 = Start(Place("C\\bad1.exe"));
+    DWORD bad2 = Start(Place("C\\bad2.exe"));
+    DWORD after = Start(Place("C\\after.exe"));
     SetClassOf(left, HIGH_PRIORITY_CLASS);
     WriteFileBytes(kDataFileName, root_ + "\\C\\left.exe\nNULL\n" + root_ +
                                       "\\C\\bad1.exe\nFAST\n" + root_ + "\\C\\bad2.exe\nslow\n" +
@@ -203,11 +157,7 @@ TEST_F(ProcessTest, NullLeavesAloneAndUnknownClassesGiveOneNotice) {
     answerer_.Press(IDOK);
     ApplyRequestedPriorities(owner_);
     ASSERT_EQ(answerer_.Seen().size(), 1u);
-    const SeenBox& box = answerer_.Seen()[0];
-    EXPECT_EQ(box.text, kCorruptNoticeText);
-    EXPECT_EQ(box.caption, kProductTitle);
-    EXPECT_EQ(box.icon, BoxIcon::Warning);
-    EXPECT_EQ(box.owner, owner_);
+    EXPECT_BOX(answerer_.Seen()[0], {kCorruptNoticeText, BoxIcon::Warning, owner_});
     EXPECT_EQ(ClassOf(left), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
     EXPECT_EQ(ClassOf(bad1), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
     EXPECT_EQ(ClassOf(bad2), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
@@ -221,7 +171,7 @@ TEST_F(ProcessTest, EmergencyLowersEveryClassButIdle) {
                              IDLE_PRIORITY_CLASS,   BELOW_NORMAL_PRIORITY_CLASS};
     std::vector<DWORD> ids;
     for (DWORD value : classes) {
-        DWORD id = helpers_.Start(Place("D\\p" + std::to_string(value) + ".exe"));
+        DWORD id = Start(Place("D\\p" + std::to_string(value) + ".exe"));
         SetClassOf(id, value);
         ASSERT_EQ(ClassOf(id), value);
         ids.push_back(id);

@@ -10,6 +10,7 @@
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
 #include "base/text_helpers.h"
+#include "support/text_case.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -32,16 +33,6 @@ NamedScratchFolder::NamedScratchFolder(const std::string& name) {
 NamedScratchFolder::~NamedScratchFolder() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
-}
-
-CurrentFolder::CurrentFolder(const std::string& folder) {
-    previous_ = fs::current_path().string();
-    fs::current_path(folder);
-}
-
-CurrentFolder::~CurrentFolder() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
 }
 
 bool TextAfterEndOfFileMark(const std::string& content) {
@@ -69,15 +60,6 @@ bool RecordingHost::CopyOver(const char* source, const char* target) {
 // --- the process table ---
 
 namespace {
-
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
 
 uint32_t CopyTruncated(const std::string& text, char* out, uint32_t length) {
     uint32_t copied = static_cast<uint32_t>(std::min<size_t>(text.size(), length - 1));
@@ -138,6 +120,11 @@ uint32_t FakeProcessAccess::QueryOwnModuleFileName(char* path, uint32_t length) 
     return CopyTruncated(ownPath, path, length);
 }
 
+uint64_t FakeProcessAccess::QueryCreationTime(ProcessHandle handle) {
+    FakeProcess* process = Find(handle);
+    return process ? process->created : 0;
+}
+
 uint32_t FakeProcessAccess::GetPriorityClass(ProcessHandle handle) {
     FakeProcess* process = Find(handle);
     return process ? process->priorityClass : 0;
@@ -174,7 +161,7 @@ bool FakeProcessAccess::IsOwn(const FakeProcess& process) const {
     std::vector<char> trimmed(own.begin(), own.end());
     trimmed.push_back('\0');
     TrimWhitespace(trimmed.data());
-    return Upper(process.path.substr(0, kProcessPathLength - 1)) == Upper(trimmed.data());
+    return AsciiUpper(process.path.substr(0, kProcessPathLength - 1)) == AsciiUpper(trimmed.data());
 }
 
 std::vector<FakeProcessAccess::Event> FakeProcessAccess::EventsOnOthers() const {

@@ -32,18 +32,6 @@ private:
     std::string path_;
 };
 
-// Makes `folder` the current folder for the lifetime of the object.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& folder);
-    ~CurrentFolder();
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-private:
-    std::string previous_;
-};
-
 struct RecordedMessage {
     std::string text;
     MessageIcon icon;
@@ -70,6 +58,7 @@ struct FakeProcess {
     uint32_t priorityClass = 0x20;
     bool openable = true;
     bool readable = true;
+    uint64_t created = 0;  // 0: the creation time cannot be read
 };
 
 // A process table behind ProcessAccess, which is also the enforcement pass's
@@ -99,6 +88,7 @@ public:
     ProcessHandle OpenProcess(uint32_t access, bool inherit, uint32_t id) override;
     uint32_t QueryModuleFileName(ProcessHandle process, char* path, uint32_t length) override;
     uint32_t QueryOwnModuleFileName(char* path, uint32_t length) override;
+    uint64_t QueryCreationTime(ProcessHandle process) override;
     uint32_t GetPriorityClass(ProcessHandle process) override;
     bool SetPriorityClass(ProcessHandle process, uint32_t classValue) override;
     bool CloseHandle(ProcessHandle handle) override;

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "base/product.h"
 #include "rules/win32/append_rule.h"
 #include "rules/win32/compress_repair.h"
 #include "rules/data_file.h"
@@ -15,7 +14,8 @@
 #include "win/executable_path.h"
 #include "rules/priority_table.h"
 #include "rules_testkit.h"
-#include "support/box_answerer.h"
+#include "support/box_checks.h"
+#include "support/current_folder.h"
 
 namespace {
 
@@ -56,19 +56,6 @@ protected:
     }
     void TearDown() override { DestroyWindow(owner_); }
 
-    void ExpectBoxes(const std::vector<std::pair<std::string, BoxIcon>>& expected,
-                     const char* what) {
-        ASSERT_EQ(answerer_.Seen().size(), expected.size()) << what;
-        for (size_t i = 0; i < expected.size(); ++i) {
-            const SeenBox& box = answerer_.Seen()[i];
-            EXPECT_EQ(box.text, expected[i].first) << what << " box " << i;
-            EXPECT_EQ(box.icon, expected[i].second) << what << " box " << i;
-            EXPECT_EQ(box.caption, kProductTitle) << what << " box " << i;
-            EXPECT_EQ(box.owner, owner_) << what << " box " << i;
-        }
-        answerer_.Clear();
-    }
-
     NamedScratchFolder folder_{"win32"};
     CurrentFolder inFolder_{folder_.Path()};
     HWND owner_ = nullptr;
@@ -94,19 +81,19 @@ TEST_F(RulesWin32Test, AppendRuleWritesTheRuleAndReportsOnlyFailures) {
     char path[64] = " C:\\Tools\\game.exe \n";
     char className[64] = "HIGH_PRIORITY_CLASS";
     AppendRule(owner_, path, className);
-    ExpectBoxes({}, "written");
+    EXPECT_BOXES(answerer_.TakeSeen(), {}, "written");
     EXPECT_EQ(ReadFileBytes(kDataFileName), "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n");
 
     char blank[8] = "  ";
     AppendRule(owner_, blank, className);
-    ExpectBoxes({}, "blank path");
+    EXPECT_BOXES(answerer_.TakeSeen(), {}, "blank path");
 
     {
         FileHolder editor(kDataFileName, 0);  // no sharing: cannot be opened
         ASSERT_TRUE(editor.Held());
         char again[64] = "C:\\b.exe";
         AppendRule(owner_, again, className);
-        ExpectBoxes({{kAppendError, BoxIcon::Warning}}, "locked");
+        EXPECT_BOXES(answerer_.TakeSeen(), {{kAppendError, BoxIcon::Warning, owner_}}, "locked");
     }
     EXPECT_EQ(ReadFileBytes(kDataFileName), "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n");
 }
@@ -116,13 +103,13 @@ TEST_F(RulesWin32Test, CompressAndRepairShowsItsMessagesLoudAndQuiet) {
         const char* name;
         const char* content;
         bool quiet;
-        std::vector<std::pair<std::string, BoxIcon>> boxes;
+        std::vector<ExpectedBox> boxes;
     } cases[] = {
-        {"loud", "a\nHIGH_PRIORITY_CLASS\n", false, {{kDone, BoxIcon::Information}}},
+        {"loud", "a\nHIGH_PRIORITY_CLASS\n", false, {{kDone, BoxIcon::Information, owner_}}},
         {"quiet", "a\nHIGH_PRIORITY_CLASS\n", true, {}},
-        {"corrected, loud", "a\nFAST\n", false, {{kCorrected, BoxIcon::Information}}},
-        {"corrected, quiet", "a\nFAST\n", true, {{kCorrected, BoxIcon::Information}}},
-        {"no DataFile, loud", nullptr, false, {{kCannotRead, BoxIcon::Warning}}},
+        {"corrected, loud", "a\nFAST\n", false, {{kCorrected, BoxIcon::Information, owner_}}},
+        {"corrected, quiet", "a\nFAST\n", true, {{kCorrected, BoxIcon::Information, owner_}}},
+        {"no DataFile, loud", nullptr, false, {{kCannotRead, BoxIcon::Warning, owner_}}},
         {"no DataFile, quiet", nullptr, true, {}},
     };
     for (const auto& c : cases) {
@@ -132,7 +119,7 @@ TEST_F(RulesWin32Test, CompressAndRepairShowsItsMessagesLoudAndQuiet) {
             WriteFileBytes(kDataFileName, c.content);
         }
         CompressAndRepairDataFile(owner_, c.quiet);
-        ExpectBoxes(c.boxes, c.name);
+        EXPECT_BOXES(answerer_.TakeSeen(), c.boxes, c.name);
         EXPECT_EQ(FileExists(kDataSwapName), c.content != nullptr) << c.name;
     }
 }
@@ -144,9 +131,12 @@ TEST_F(RulesWin32Test, ADataFileLockedAgainstWritingKeepsItsContent) {
         FileHolder editor(kDataFileName, FILE_SHARE_READ);  // readable, not replaceable
         ASSERT_TRUE(editor.Held());
         CompressAndRepairDataFile(owner_, false);
-        ExpectBoxes({{kSwapFailed, BoxIcon::Warning}, {kDone, BoxIcon::Information}}, "loud");
+        EXPECT_BOXES(
+            answerer_.TakeSeen(),
+            {{kSwapFailed, BoxIcon::Warning, owner_}, {kDone, BoxIcon::Information, owner_}},
+            "loud");
         CompressAndRepairDataFile(owner_, true);
-        ExpectBoxes({}, "quiet");
+        EXPECT_BOXES(answerer_.TakeSeen(), {}, "quiet");
     }
     EXPECT_EQ(ReadFileBytes(kDataFileName), before);
     EXPECT_EQ(ReadFileBytes(kDataSwapName), "A\r\nIDLE_PRIORITY_CLASS\r\n");
@@ -159,9 +149,9 @@ TEST_F(RulesWin32Test, ALockedDataSwapIsReportedAndTheDataFileKept) {
         FileHolder editor(kDataSwapName, 0);
         ASSERT_TRUE(editor.Held());
         CompressAndRepairDataFile(owner_, false);
-        ExpectBoxes({{kCannotWrite, BoxIcon::Warning}}, "loud");
+        EXPECT_BOXES(answerer_.TakeSeen(), {{kCannotWrite, BoxIcon::Warning, owner_}}, "loud");
         CompressAndRepairDataFile(owner_, true);
-        ExpectBoxes({}, "quiet");
+        EXPECT_BOXES(answerer_.TakeSeen(), {}, "quiet");
     }
     EXPECT_EQ(ReadFileBytes(kDataFileName), before);
 }
@@ -176,7 +166,7 @@ TEST_F(RulesWin32Test, ALockedDataFileStopsEnforcementSilently) {
         ASSERT_TRUE(editor.Held());
         ApplyRequestedPriorities(owner_);
     }
-    ExpectBoxes({}, "locked");
+    EXPECT_BOXES(answerer_.TakeSeen(), {}, "locked");
     // Not even the program itself was raised: the pass never started.
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 }

@@ -12,14 +12,14 @@
 #include "rules/priority_table.h"
 #include "rules/rule_appender.h"
 #include "rules_testkit.h"
+#include "support/current_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "base/product.h"
 #include "rules/win32/append_rule.h"
 #include "rules/win32/compress_repair.h"
-#include "support/box_answerer.h"
+#include "support/box_checks.h"
 #endif
 
 namespace {
@@ -126,14 +126,10 @@ TEST_F(WriteFailureTest, TheProgramReportsBothFailuresInItsBoxes) {
     CompressAndRepairDataFile(nullptr, true);
     EXPECT_EQ(ReadFileBytes(kDataFileName), rules);
 
-    ASSERT_EQ(answerer.Seen().size(), 2u);
-    EXPECT_EQ(answerer.Seen()[0].text,
-              "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.");
-    EXPECT_EQ(answerer.Seen()[1].text, kCannotWrite);
-    for (const SeenBox& box : answerer.Seen()) {
-        EXPECT_EQ(box.icon, BoxIcon::Warning) << box.text;
-        EXPECT_EQ(box.caption, kProductTitle) << box.text;
-    }
+    EXPECT_BOXES(answerer.Seen(),
+                 {{"ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.",
+                   BoxIcon::Warning, nullptr},
+                  {kCannotWrite, BoxIcon::Warning, nullptr}});
 }
 
 #endif

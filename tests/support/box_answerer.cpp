@@ -12,6 +12,24 @@ bool IsDialogClass(HWND window) {
 
 }  // namespace
 
+std::ostream& operator<<(std::ostream& out, BoxIcon icon) {
+    switch (icon) {
+        case BoxIcon::None:
+            return out << "no icon";
+        case BoxIcon::Warning:
+            return out << "warning";
+        case BoxIcon::Information:
+            return out << "information";
+        case BoxIcon::Question:
+            return out << "question";
+        case BoxIcon::Error:
+            return out << "error";
+        case BoxIcon::Other:
+            break;
+    }
+    return out << "another icon";
+}
+
 std::string WindowText(HWND window) {
     char text[4096] = {};
     if (window) {

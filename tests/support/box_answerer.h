@@ -10,10 +10,13 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 enum class BoxIcon { None, Warning, Information, Question, Error, Other };
+// Names the icon in test failures.
+std::ostream& operator<<(std::ostream& out, BoxIcon icon);
 
 struct SeenBox {
     HWND window;
@@ -40,6 +43,12 @@ public:
     const std::vector<SeenBox>& Seen() const { return seen_; }
     size_t Unused() const { return answers_.size(); }
     void Clear() { seen_.clear(); }
+    // The boxes seen so far, forgotten here: the next check sees only newer ones.
+    std::vector<SeenBox> TakeSeen() {
+        std::vector<SeenBox> seen;
+        seen.swap(seen_);
+        return seen;
+    }
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);

@@ -42,6 +42,14 @@ size_t FailingAllocations::Asked() const {
     return gAsked;
 }
 
+AllocationsAllowed::AllocationsAllowed() : wasArmed_(gArmed) {
+    gArmed = false;
+}
+
+AllocationsAllowed::~AllocationsAllowed() {
+    gArmed = wasArmed_;
+}
+
 void* operator new(std::size_t size) {
     return AllocateOrThrow(size);
 }

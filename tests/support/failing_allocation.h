@@ -26,6 +26,19 @@ private:
     size_t allowed_;
 };
 
+// Inside a FailingAllocations: every allocation succeeds, uncounted, while
+// this lives (for the set-up a call needs before the part under test).
+class AllocationsAllowed {
+public:
+    AllocationsAllowed();
+    ~AllocationsAllowed();
+    AllocationsAllowed(const AllocationsAllowed&) = delete;
+    AllocationsAllowed& operator=(const AllocationsAllowed&) = delete;
+
+private:
+    bool wasArmed_;
+};
+
 // How many allocations `call` asks for when none fails.
 template <typename Call>
 size_t CountAllocations(Call call) {

@@ -80,13 +80,3 @@ std::string ScratchFolder::MakeFolderOfLength(size_t length) const {
     }
     return full;
 }
-
-CurrentScratchFolder::CurrentScratchFolder() {
-    GetCurrentDirectoryA(sizeof(previous_), previous_);
-    SetCurrentDirectoryA(Path().c_str());
-}
-
-CurrentScratchFolder::~CurrentScratchFolder() {
-    // A folder cannot be removed while it is current.
-    SetCurrentDirectoryA(previous_);
-}

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/current_folder.h"
+
 // Creates a folder and its missing parents; false when it is not a folder
 // afterwards.
 bool MakeFolders(const std::string& path);
@@ -36,10 +38,7 @@ private:
 // A scratch folder that is also the current folder while it lives: the
 // program addresses its DataFile, backups and acceptance file by bare names.
 class CurrentScratchFolder : public ScratchFolder {
-public:
-    CurrentScratchFolder();
-    ~CurrentScratchFolder() override;
-
 private:
-    char previous_[MAX_PATH] = {};
+    // Made after the folder and left before it goes.
+    CurrentFolder current_{Path()};
 };

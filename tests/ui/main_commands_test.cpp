@@ -81,10 +81,8 @@ TEST_F(EmergencyTest, AnyNoChangesNothing) {
         const auto& seen = answerer_->Seen();
         ASSERT_EQ(seen.size(), static_cast<size_t>(noAt + 1)) << "No at question " << noAt + 1;
         for (size_t i = 0; i < seen.size(); ++i) {
-            EXPECT_EQ(seen[i].text, kQuestions[i]) << "No at question " << noAt + 1;
-            EXPECT_EQ(seen[i].caption, "Velloran_DEVORA v1.0.2.7");
-            EXPECT_EQ(seen[i].icon, BoxIcon::Question);
-            EXPECT_EQ(seen[i].owner, main_);
+            EXPECT_BOX(seen[i], {kQuestions[i], BoxIcon::Question, main_},
+                       "No at question " + std::to_string(noAt + 1));
         }
         EXPECT_EQ(helper.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS))
             << "No at question " << noAt + 1;
@@ -115,14 +113,11 @@ TEST_F(EmergencyTest, ThreeYesLowerEverythingAndStopTheRulesUntilRefresh) {
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 4u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(seen[i].text, kQuestions[i]);
-        EXPECT_EQ(seen[i].icon, BoxIcon::Question);
+        EXPECT_BOX(seen[i], {kQuestions[i], BoxIcon::Question, main_});
     }
-    EXPECT_EQ(seen[3].text,
-              "'Refresh' to restart the timer ['Requested Priorities' will be set again].");
-    EXPECT_EQ(seen[3].icon, BoxIcon::Information);
-    EXPECT_EQ(seen[3].owner, main_);
-    EXPECT_EQ(seen[3].caption, "Velloran_DEVORA v1.0.2.7");
+    EXPECT_BOX(seen[3],
+               {"'Refresh' to restart the timer ['Requested Priorities' will be set again].",
+                BoxIcon::Information, main_});
 
     EXPECT_EQ(normal.PriorityClass(), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
     EXPECT_EQ(high.PriorityClass(), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
@@ -149,13 +144,10 @@ TEST_F(MainCommandsTest, HelpShowsItsText) {
     CreateMainWindow();
     answerer_->Press(IDOK);
     Command(main_, ID_HELP);
-    ASSERT_EQ(answerer_->Seen().size(), 1u);
-    const SeenBox& box = answerer_->Seen()[0];
-    EXPECT_EQ(box.text,
-              "AUTOMATIC REFERSH: Automatic refresh is disabled whilst the main window is visible "
-              "(select 'Refresh' from the main menu for to refresh immediately).");
-    EXPECT_EQ(box.icon, BoxIcon::Information);
-    EXPECT_EQ(box.owner, main_);
+    EXPECT_BOXES(answerer_->Seen(),
+                 {{"AUTOMATIC REFERSH: Automatic refresh is disabled whilst the main window is "
+                   "visible (select 'Refresh' from the main menu for to refresh immediately).",
+                   BoxIcon::Information, main_}});
 }
 
 TEST_F(MainCommandsTest, ExploreWithoutASelectedRowSaysSo) {
@@ -163,10 +155,8 @@ TEST_F(MainCommandsTest, ExploreWithoutASelectedRowSaysSo) {
     ShowWindow(main_, SW_SHOWNORMAL);
     answerer_->Press(IDOK);
     Command(main_, ID_EXPLORE_SELECTED);
-    ASSERT_EQ(answerer_->Seen().size(), 1u);
-    EXPECT_EQ(answerer_->Seen()[0].text, "ERROR(S): Could not get selected item text.");
-    EXPECT_EQ(answerer_->Seen()[0].icon, BoxIcon::Warning);
-    EXPECT_EQ(answerer_->Seen()[0].owner, main_);
+    EXPECT_BOXES(answerer_->Seen(),
+                 {{"ERROR(S): Could not get selected item text.", BoxIcon::Warning, main_}});
     EXPECT_TRUE(gBrowsed.empty());
 }
 
@@ -235,7 +225,7 @@ std::string FoundProgram(const std::string& program) {
 // program of that name in the current folder, the DataFile's.
 TEST_F(MainCommandsTest, TheFileBrowserIsNeverTakenFromTheCurrentFolder) {
     const std::string planted = folder_->Path() + "\\Explorer.exe";
-    ASSERT_TRUE(CopyFileA(DEVORA_SLEEPER_EXE, planted.c_str(), FALSE));
+    ASSERT_TRUE(WriteFileBytes(planted, "MZ"));
     ASSERT_EQ(lstrcmpiA(FoundProgram("Explorer.exe").c_str(), planted.c_str()), 0)
         << "the copy beside the DataFile is what a bare name finds";
     CreateMainWindow();

@@ -1,7 +1,6 @@
 #include "ui/main_window_fixture.h"
 
 #include "win/shared_resources.h"
-#include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_dialog.h"
 #include "ui/refresh_cycle.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "support/box_checks.h"
 #include "support/file_bytes.h"
+#include "support/helper_process.h"
 #include "support/scratch_folder.h"
-#include "support/box_answerer.h"
-#include "ui/helper_process.h"
 
 struct ListRow {
     int index;

@@ -5,6 +5,7 @@
 #include "win/shared_resources.h"
 #include "res/resource.h"
 #include "rules/priority_table.h"
+#include "support/text_case.h"
 #include "ui/main_window_fixture.h"
 #include "ui/process_list.h"
 
@@ -193,9 +194,7 @@ TEST_F(ProcessListTest, RequestedColumnFollowsTheLastRuleForEachPath) {
         {"LF line ends", true, a + "\nABOVE_NORMAL_PRIORITY_CLASS\n", "ABOVE_NORMAL_PRIORITY_CLASS",
          ""},
     };
-    std::string upperB = b;
-    for (char& ch : upperB)
-        ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+    const std::string upperB = AsciiUpper(b);
     for (const Case& c : cases) {
         DeleteFileA(kDataFile);
         if (c.writeFile) {

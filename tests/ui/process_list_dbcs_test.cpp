@@ -47,9 +47,11 @@ TEST_F(ProcessListDbcsTest, FileNameFollowsTheLastBackslashCharacter) {
 // A running program at such a path shows its whole name in the list.
 TEST_F(ProcessListDbcsTest, RowShowsTheWholeFileNameOfARunningProgram) {
     const std::string fileName = kTable + kShow + ".exe";
-    if (!CopyFileA(DEVORA_SLEEPER_EXE, HelperPath(fileName).c_str(), FALSE)) {
+    const std::string probe = HelperPath(kTable + ".probe");
+    if (!WriteFileBytes(probe, "")) {
         GTEST_SKIP() << "Wine cannot name the file on disk: no ja_JP.UTF-8 locale in LOCPATH";
     }
+    DeleteFileA(probe.c_str());
     HelperProcess& helper = StartHelper(fileName);
     CreateMainWindow();
 

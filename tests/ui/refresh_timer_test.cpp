@@ -10,6 +10,10 @@ namespace {
 
 using RefreshTimerTest = MainWindowTest;
 
+const char kCorrectedNotice[] =
+    "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some applications may "
+    "not have there priorities altered.";
+
 void Tick(HWND window, int times) {
     for (int i = 0; i < times; ++i) {
         SendMessageA(window, WM_TIMER, kRefreshTimerId, 0);
@@ -140,8 +144,7 @@ TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnly
 
         EXPECT_EQ(DataFile(), "C:\\NOWHERE\\A.EXE\r\nHIGH_PRIORITY_CLASS\r\n")
             << c.name << ": the compaction ran";
-        ASSERT_EQ(answerer_->Seen().size(), 1u) << c.name << ": the corrected notice";
-        EXPECT_EQ(answerer_->Seen()[0].owner, main_) << c.name;
+        EXPECT_BOXES(answerer_->Seen(), {{kCorrectedNotice, BoxIcon::Information, main_}}, c.name);
         EXPECT_FALSE(tickingDuringNotice) << c.name;
         EXPECT_EQ(TimerWasRunning(), c.restartTimer) << c.name;
     }

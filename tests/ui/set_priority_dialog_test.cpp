@@ -9,6 +9,7 @@
 #include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_window_fixture.h"
+#include "support/text_case.h"
 #include "ui/process_list.h"
 
 namespace {
@@ -55,12 +56,6 @@ DialogView ReadDialog(HWND dialog) {
         SendMessageA(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), 0));
     ReleaseDC(dialog, dc);
     return view;
-}
-
-std::string Upper(std::string text) {
-    for (char& ch : text)
-        ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-    return text;
 }
 
 class SetPriorityFixture : public SetPriorityDialogTest {
@@ -114,7 +109,7 @@ TEST_F(SetPriorityFixture, OpensWithThePathAndTheActualClassPreselected) {
     const INT_PTR result = Open([](HWND dialog) { Press(dialog, IDCANCEL); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(view_.title, "Velloran_DEVORA v1.0.2.7 - Set Priority - OSTREVIN");
-    EXPECT_EQ(Upper(view_.path), Upper(helper.ReportedPath()));
+    EXPECT_EQ(AsciiUpper(view_.path), AsciiUpper(helper.ReportedPath()));
     EXPECT_EQ(view_.choice, "*** NORMAL_PRIORITY_CLASS");
     EXPECT_NE(view_.selected, CB_ERR);
     // Rising priority, NULL last: only the seven display names.
@@ -190,11 +185,10 @@ TEST_F(SetPriorityFixture, OkTakesDisplayOrCanonicalNamesTrimmedAndRefusesOthers
     EXPECT_EQ(result, 1);
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "ERROR: Unknown Priority Class.");
-    EXPECT_EQ(seen[1].icon, BoxIcon::Warning);
-    EXPECT_EQ(seen[1].caption, "Velloran_DEVORA v1.0.2.7");
-    EXPECT_EQ(seen[1].owner, seen[0].window) << "owned by the dialog";
-    EXPECT_EQ(Upper(DataFile()), Upper(helper.ReportedPath()) + "\r\nHIGH_PRIORITY_CLASS\r\n");
+    EXPECT_BOX(seen[1], {"ERROR: Unknown Priority Class.", BoxIcon::Warning, seen[0].window},
+               "owned by the dialog");
+    EXPECT_EQ(AsciiUpper(DataFile()),
+              AsciiUpper(helper.ReportedPath()) + "\r\nHIGH_PRIORITY_CLASS\r\n");
 }
 
 TEST_F(SetPriorityFixture, AFailedAppendStillEndsWithOneAndTheCommandRefreshes) {
@@ -208,9 +202,10 @@ TEST_F(SetPriorityFixture, AFailedAppendStillEndsWithOneAndTheCommandRefreshes) 
 
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.");
-    EXPECT_EQ(seen[1].icon, BoxIcon::Warning);
-    EXPECT_EQ(seen[1].owner, seen[0].window) << "owned by the dialog";
+    EXPECT_BOX(seen[1],
+               {"ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.",
+                BoxIcon::Warning, seen[0].window},
+               "owned by the dialog");
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "the refresh cycle still ran";
     EXPECT_TRUE(TimerWasRunning());
     EXPECT_TRUE(RemoveDirectoryA(kDataFile));
@@ -277,11 +272,9 @@ TEST_F(SetPriorityFixture, WithoutASelectedRowItSaysSoAndClosesByItself) {
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].caption, "Velloran_DEVORA v1.0.2.7 - Set Priority - OSTREVIN");
-    const SeenBox& box = seen[1];
-    EXPECT_EQ(box.text, "ERROR(S): Could not get selected item text.");
-    EXPECT_EQ(box.icon, BoxIcon::Warning);
-    EXPECT_EQ(box.caption, "Velloran_DEVORA v1.0.2.7");
-    EXPECT_EQ(box.owner, seen[0].window) << "owned by the dialog";
+    EXPECT_BOX(seen[1],
+               {"ERROR(S): Could not get selected item text.", BoxIcon::Warning, seen[0].window},
+               "owned by the dialog");
     EXPECT_EQ(DataFile(), "<missing>");
 
     // Through the command (a double-click on an empty list): no cycle follows.
@@ -335,9 +328,9 @@ TEST_F(SetPriorityFixture, UnknownActualClassStartsWithoutChoiceAndOkAsksForOne)
     EXPECT_EQ(view_.choice, "");
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "ERROR(S): Please choose a priority level.");
-    EXPECT_EQ(seen[1].icon, BoxIcon::Warning);
-    EXPECT_EQ(seen[1].owner, seen[0].window) << "owned by the dialog";
+    EXPECT_BOX(seen[1],
+               {"ERROR(S): Please choose a priority level.", BoxIcon::Warning, seen[0].window},
+               "owned by the dialog");
     EXPECT_EQ(DataFile(), "<missing>");
 }
 

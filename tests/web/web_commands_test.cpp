@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "win/shared_resources.h"
-#include "base/product.h"
-#include "support/box_answerer.h"
+#include "support/box_checks.h"
 #include "tests/web/expected_web.h"
 #include "tests/web/web_test_support.h"
 
@@ -231,12 +230,10 @@ TEST_F(ReferringPageTest, CommandsAskFirstAndOpenOnlyOnYes) {
         ASSERT_EQ(answerer.Seen().size(), 1u);
         const SeenBox& box = answerer.Seen()[0];
         EXPECT_TRUE(box.answered);
-        EXPECT_EQ(box.caption, kProductTitle);
-        EXPECT_EQ(box.text, c.visitSite ? visitQuestion : updateQuestion);
-        EXPECT_EQ(box.icon, BoxIcon::Question);
-        EXPECT_TRUE(hasYesAndNo);
         // The update check asks without an owner; the visit over the main window.
-        EXPECT_EQ(box.owner, c.visitSite ? mainWindow : nullptr);
+        EXPECT_BOX(box, {c.visitSite ? visitQuestion : updateQuestion, BoxIcon::Question,
+                         c.visitSite ? mainWindow : nullptr});
+        EXPECT_TRUE(hasYesAndNo);
 
         if (c.answer == IDYES) {
             const char* address = c.visitSite ? kExpectedSoftwarePage : kExpectedUpdateCheck;

@@ -1,0 +1,86 @@
+#include "rules/process_table.h"
+
+#include <new>
+#include <unordered_set>
+
+const std::string* ProcessPathCache::Find(uint32_t id, uint64_t created) const {
+    auto found = entries_.find(id);
+    if (found == entries_.end() || found->second.created != created) {
+        return nullptr;
+    }
+    return &found->second.path;
+}
+
+void ProcessPathCache::Keep(uint32_t id, uint64_t created, const char* path) {
+    Entry& entry = entries_[id];
+    entry.created = created;
+    entry.path = path;
+}
+
+void ProcessPathCache::KeepOnly(const uint32_t* ids, uint32_t count) {
+    std::unordered_set<uint32_t> running(ids, ids + count);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        it = running.count(it->first) ? std::next(it) : entries_.erase(it);
+    }
+}
+
+ProcessTable::ProcessTable(ProcessAccess& system, ProcessPathCache* cache)
+    : system_(system), cache_(cache), snapshot_(system) {}
+
+bool ProcessTable::Take() {
+    if (!snapshot_.Enumerate() || !snapshot_.OpenAll()) {
+        return false;
+    }
+    try {
+        rows_.resize(snapshot_.Count());
+        paths_.resize(snapshot_.Count());
+        char path[kProcessPathLength];
+        for (uint32_t i = 0; i < snapshot_.Count(); ++i) {
+            ProcessRow& row = rows_[i];
+            row.handle = snapshot_.Handle(i);
+            const uint32_t id = snapshot_.Id(i);
+            row.id = id;
+            // A creation time of 0 (it could not be read) identifies nothing.
+            const uint64_t created =
+                cache_ && row.handle ? system_.QueryCreationTime(row.handle) : 0;
+            const std::string* known = created ? cache_->Find(id, created) : nullptr;
+            if (known) {
+                paths_[i] = *known;
+                row.pathRead = true;
+            } else {
+                row.pathRead = snapshot_.ReadReportedPath(i, path);
+                if (row.pathRead) {
+                    paths_[i] = path;
+                    // A path that cannot be read yet (a process still
+                    // starting) is asked again next time.
+                    if (created) {
+                        cache_->Keep(id, created, path);
+                    }
+                }
+            }
+            row.classValue = row.handle ? system_.GetPriorityClass(row.handle) : 0;
+        }
+        if (cache_) {
+            std::vector<uint32_t> ids(snapshot_.Count());
+            for (uint32_t i = 0; i < snapshot_.Count(); ++i) {
+                ids[i] = snapshot_.Id(i);
+            }
+            cache_->KeepOnly(ids.data(), static_cast<uint32_t>(ids.size()));
+        }
+    } catch (const std::bad_alloc&) {
+        // Without memory for the table there is nothing to refresh: the
+        // snapshot still closes every handle.
+        rows_.clear();
+        paths_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ProcessTable::SetClass(uint32_t i, uint32_t classValue) {
+    if (!system_.SetPriorityClass(rows_[i].handle, classValue)) {
+        return false;
+    }
+    rows_[i].classValue = classValue;
+    return true;
+}

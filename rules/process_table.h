@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "rules/process_access.h"
+#include "rules/process_snapshot.h"
+
+// The executable paths of processes seen in earlier refreshes. A process's
+// path never changes while it lives, so a refresh reads the path only of a
+// process it has not seen; a process is known by its id and creation time,
+// since ids are reused.
+class ProcessPathCache {
+public:
+    // The path kept for this process, or null.
+    const std::string* Find(uint32_t id, uint64_t created) const;
+    void Keep(uint32_t id, uint64_t created, const char* path);
+    // Drops every process not in `ids` (those that have ended).
+    void KeepOnly(const uint32_t* ids, uint32_t count);
+    size_t Size() const { return entries_.size(); }
+    void Clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        uint64_t created;
+        std::string path;
+    };
+    std::unordered_map<uint32_t, Entry> entries_;
+};
+
+// One process of a table.
+struct ProcessRow {
+    uint32_t id;
+    ProcessHandle handle;  // null when it could not be opened
+    uint32_t classValue;   // 0 when it could not be read
+    bool pathRead;         // false when the path could not be read
+};
+
+// Every running process, enumerated, opened and queried once: path (from the
+// cache where it is known) and class. The enforcement pass and the process
+// list share one table per refresh. Every handle is closed when the table
+// goes, whichever way the refresh ends.
+class ProcessTable {
+public:
+    // `cache` may be null: every path is then read.
+    ProcessTable(ProcessAccess& system, ProcessPathCache* cache);
+    ProcessTable(const ProcessTable&) = delete;
+    ProcessTable& operator=(const ProcessTable&) = delete;
+
+    // False when the enumeration fails or finds nothing, or memory runs out.
+    bool Take();
+
+    uint32_t Count() const { return static_cast<uint32_t>(rows_.size()); }
+    const ProcessRow& Row(uint32_t i) const { return rows_[i]; }
+    // The path as the system reports it; empty when it could not be read.
+    const std::string& Path(uint32_t i) const { return paths_[i]; }
+
+    // Sets the class and remembers it when the call succeeds, so that what
+    // the table shows is the class after the pass.
+    bool SetClass(uint32_t i, uint32_t classValue);
+
+    ProcessAccess& System() { return system_; }
+
+private:
+    ProcessAccess& system_;
+    ProcessPathCache* cache_;
+    ProcessSnapshot snapshot_;
+    std::vector<ProcessRow> rows_;
+    std::vector<std::string> paths_;
+};

@@ -1,0 +1,99 @@
+#include "support/helper_process.h"
+
+#include <psapi.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "support/scratch_folder.h"
+
+// The sleeper as built, as a path Wine understands (Z: is the Unix root).
+#ifndef DEVORA_SLEEPER_EXE
+#error "DEVORA_SLEEPER_EXE must name the sleeper helper"
+#endif
+
+namespace {
+
+// Long enough for a busy machine that starts Wine processes slowly.
+constexpr DWORD kStartTimeoutMs = 20000;
+
+int gStarted = 0;
+
+}  // namespace
+
+OwnedProcess::OwnedProcess(OwnedProcess&& other) noexcept
+    : process_(std::exchange(other.process_, nullptr)) {}
+
+OwnedProcess& OwnedProcess::operator=(OwnedProcess&& other) noexcept {
+    if (this != &other) {
+        End();
+        process_ = std::exchange(other.process_, nullptr);
+    }
+    return *this;
+}
+
+bool OwnedProcess::Start(const std::string& commandLine) {
+    End();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    std::string line = commandLine;  // CreateProcessA may write into it
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE,
+                        DETACHED_PROCESS | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
+                        &info)) {
+        return false;
+    }
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    return true;
+}
+
+void OwnedProcess::End() {
+    if (process_) {
+        TerminateProcess(process_, 0);
+        WaitForSingleObject(process_, 5000);
+        CloseHandle(process_);
+        process_ = nullptr;
+    }
+}
+
+bool OwnedProcess::Running() const {
+    return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+HelperProcess::HelperProcess(const std::string& path) : path_(path) {
+    const size_t slash = path.rfind('\\');
+    if (slash != std::string::npos) {
+        MakeFolders(path.substr(0, slash));
+    }
+    CopyFileA(DEVORA_SLEEPER_EXE, path.c_str(), TRUE);
+
+    // The sleeper sets the event named on its command line once it runs.
+    char eventName[64];
+    snprintf(eventName, sizeof(eventName), "devora-sleeper-%lu-%d", GetCurrentProcessId(),
+             ++gStarted);
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName);
+    if (!ready) {
+        return;
+    }
+    if (process_.Start("\"" + path + "\" " + eventName)) {
+        HANDLE waits[] = {ready, process_.Handle()};
+        if (WaitForMultipleObjects(2, waits, FALSE, kStartTimeoutMs) != WAIT_OBJECT_0) {
+            process_.End();
+        }
+    }
+    CloseHandle(ready);
+    // A running process has its module list; the loop only guards against a
+    // system that fills it late.
+    for (int i = 0; process_.Running() && ReportedPath().empty() && i < 500; ++i) {
+        Sleep(10);
+    }
+}
+
+std::string HelperProcess::ReportedPath() const {
+    char reported[1040] = {};
+    if (process_.Handle()) {
+        GetModuleFileNameExA(process_.Handle(), nullptr, reported, sizeof(reported));
+    }
+    return reported;
+}

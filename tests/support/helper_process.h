@@ -1,0 +1,62 @@
+#pragma once
+
+// Real processes for the tests: copies of the sleeper helper at paths of the
+// test's choosing, and any other process a test starts or opens. Each is
+// ended, waited for and released when its object goes, however the test ends.
+
+#include <windows.h>
+
+#include <string>
+
+// A process handle the test owns.
+class OwnedProcess {
+public:
+    OwnedProcess() = default;
+    // Takes over `process` (null: nothing).
+    explicit OwnedProcess(HANDLE process) : process_(process) {}
+    ~OwnedProcess() { End(); }
+    OwnedProcess(OwnedProcess&& other) noexcept;
+    OwnedProcess& operator=(OwnedProcess&& other) noexcept;
+    OwnedProcess(const OwnedProcess&) = delete;
+    OwnedProcess& operator=(const OwnedProcess&) = delete;
+
+    // Starts `commandLine` (its program first, quoted when it holds blanks),
+    // at normal class whatever the test's own class, and detached: a console
+    // of its own would hold the test's pipes open. False when it could not.
+    bool Start(const std::string& commandLine);
+    // Terminates the process if it still runs, waits for it and releases it.
+    void End();
+
+    HANDLE Handle() const { return process_; }
+    bool Running() const;
+    DWORD Id() const { return process_ ? GetProcessId(process_) : 0; }
+
+private:
+    HANDLE process_ = nullptr;
+};
+
+// A copy of the sleeper helper at `path`, running.
+class HelperProcess {
+public:
+    // Copies the sleeper to `path` unless a file is there already (its folder
+    // is made when missing), starts it and returns once it runs and the
+    // system reports its executable path, so EnumProcesses and
+    // GetModuleFileNameExA see it as the program would. When it cannot, the
+    // object holds no process: check Running().
+    explicit HelperProcess(const std::string& path);
+
+    bool Running() const { return process_.Running(); }
+    DWORD Id() const { return process_.Id(); }
+    HANDLE Handle() const { return process_.Handle(); }
+    DWORD PriorityClass() const { return GetPriorityClass(process_.Handle()); }
+    void SetPriority(DWORD priorityClass) const {
+        SetPriorityClass(process_.Handle(), priorityClass);
+    }
+    // The path exactly as the system reports it for this process.
+    std::string ReportedPath() const;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    OwnedProcess process_;
+};
