@@ -79,10 +79,14 @@ TEST(StartUpAndShutDown, TheIconComesBackWhenTheShellMakesANewNotificationArea) 
     WriteFileBytes("TermsAccepted.txt", kAcceptance);
     BoxAnswerer answerer;
     gTrayNotifications.clear();
-    const TrayNotifier previous = SetTrayNotifier([](DWORD message, NOTIFYICONDATAA* data) {
+    // The shell's own notifier again when the test ends, however it ends.
+    struct NotifierScope {
+        TrayNotifier previous;
+        ~NotifierScope() { SetTrayNotifier(previous); }
+    } notifier{SetTrayNotifier([](DWORD message, NOTIFYICONDATAA* data) {
         gTrayNotifications.push_back({message, *data});
         return TRUE;
-    });
+    })};
 
     ASSERT_TRUE(StartUp(GetModuleHandleA(nullptr)));
     HWND main = gShared.mainWindow;
@@ -110,7 +114,6 @@ TEST(StartUpAndShutDown, TheIconComesBackWhenTheShellMakesANewNotificationArea) 
     ASSERT_EQ(gTrayNotifications.size(), 4u);
     EXPECT_EQ(gTrayNotifications.back().message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_TRUE(answerer.Seen().empty());
-    SetTrayNotifier(previous);
 }
 
 TEST(StartUpAndShutDown, DecliningTheDisclaimerEndsBeforeAnyWindow) {
