@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -127,10 +128,8 @@ bool WriteAndClose(FILE* file, const std::string& content) {
     return fclose(file) == 0 && written;
 }
 
-}  // namespace
-
-void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet) {
-    FILE* dataFile = OpenTextFile(files.dataFile, "rt");
+void Compact(CompactionHost& host, const CompactionFiles& files, bool quiet) {
+    ScopedFile dataFile(OpenTextFile(files.dataFile, "rt"));
     if (!dataFile) {
         if (!quiet) {
             ShowFileError(host, files.dataFile, "reading");
@@ -141,29 +140,28 @@ void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool qu
     // from what the reader saw would delete it without a word. Such a file
     // is treated as unreadable and left for the user to mend.
     if (HasTextAfterEndOfFileMark(files.dataFile)) {
-        fclose(dataFile);
+        dataFile.reset();
         if (!quiet) {
             ShowFileError(host, files.dataFile, "reading");
         }
         return;
     }
-    FILE* dataSwap = OpenTextFile(files.dataSwap, "w+t");
+    ScopedFile dataSwap(OpenTextFile(files.dataSwap, "w+t"));
     if (!dataSwap) {
         if (!quiet) {
             ShowFileError(host, files.dataSwap, "writing");
         }
-        fclose(dataFile);
         return;
     }
 
     DataFileSummary summary;
-    LineReader reader(dataFile);
+    LineReader reader(dataFile.get());
     summary.Read(reader);
     bool readFailed = reader.Failed();
-    fclose(dataFile);
+    dataFile.reset();
     if (readFailed) {
         // Half a DataFile must not replace the whole one.
-        fclose(dataSwap);
+        dataSwap.reset();
         if (!quiet) {
             ShowFileError(host, files.dataFile, "reading");
         }
@@ -172,7 +170,8 @@ void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool qu
 
     // A DataSwap cut short by a full disk would replace the user's Rules: any
     // write or close error stops here, before the DataFile is touched.
-    if (!WriteAndClose(dataSwap, summary.Compacted())) {
+    const std::string compacted = summary.Compacted();
+    if (!WriteAndClose(dataSwap.release(), compacted)) {
         if (!quiet) {
             ShowFileError(host, files.dataSwap, "writing");
         }
@@ -186,5 +185,18 @@ void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool qu
         host.ShowMessage(kCorrectedText, MessageIcon::Information);
     } else if (!quiet) {
         host.ShowMessage(kDoneText, MessageIcon::Information);
+    }
+}
+
+}  // namespace
+
+void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet) {
+    // Short of memory the run ends before the DataFile is touched (the copy
+    // comes after the last allocation) and says nothing: a quiet run may be
+    // the refresh timer's, and the exception must not reach the window
+    // procedure that runs it.
+    try {
+        Compact(host, files, quiet);
+    } catch (const std::bad_alloc&) {
     }
 }

@@ -20,4 +20,5 @@ struct CompactionFiles {
 // Rewrites the DataFile with one Rule per path (its first place, the class of
 // its last valid Rule), without NULL or invalid Rules and blank lines.
 // The DataFile is replaced only when the DataSwap was written completely.
+// Short of memory the run leaves the DataFile as it was and says nothing.
 void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet);

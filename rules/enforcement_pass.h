@@ -3,9 +3,11 @@
 #include "rules/process_access.h"
 
 class DataFileLines;
+class ProcessPathCache;
 class ProcessTable;
 
-// The two passes over the running processes, on any ProcessAccess.
+// The two passes over the running processes, on any ProcessAccess. Short of
+// memory each of them ends without changes and without a message.
 
 // What the enforcement pass needs besides the processes: somewhere to tell
 // the user that the DataFile is corrupt. The program shows a message box.
@@ -26,8 +28,9 @@ constexpr char kCorruptNoticeText[] =
 void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
                                 EnforcementHost& host);
 
-// The same pass on its own: reads `dataFileName` and the processes, each once.
+// The same pass on its own: reads `dataFileName` and the processes, each once
+// (the paths from `cache` where it knows them; it may be null).
 void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
-                                     const char* dataFileName);
+                                     const char* dataFileName, ProcessPathCache* cache = nullptr);
 
 void EmergencyLowerAllThrough(ProcessAccess& system);

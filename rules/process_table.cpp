@@ -39,6 +39,7 @@ bool ProcessTable::Take() {
             ProcessRow& row = rows_[i];
             row.handle = snapshot_.Handle(i);
             const uint32_t id = snapshot_.Id(i);
+            row.id = id;
             // A creation time of 0 (it could not be read) identifies nothing.
             const uint64_t created =
                 cache_ && row.handle ? system_.QueryCreationTime(row.handle) : 0;

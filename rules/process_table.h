@@ -33,6 +33,7 @@ private:
 
 // One process of a table.
 struct ProcessRow {
+    uint32_t id;
     ProcessHandle handle;  // null when it could not be opened
     uint32_t classValue;   // 0 when it could not be read
     bool pathRead;         // false when the path could not be read

@@ -4,10 +4,12 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "win/message_box.h"
 #include "rules/data_file.h"
 #include "rules/data_file_lines.h"
+#include "rules/new_process_watch.h"
 #include "rules/process_table.h"
 #include "rules/win32/compress_repair.h"
 #include "rules/win32/enforcement.h"
@@ -20,23 +22,81 @@ namespace {
 RefreshCounters gCounters;
 // The paths of the processes earlier cycles saw.
 ProcessPathCache gPathCache;
+// Between cycles: the processes of the last tick, and the paths the DataFile
+// may name.
+NewProcessWatch gWatch;
+RulePathIndex gRulePaths;
+
+FileStamp DataFileStamp() {
+    FileStamp stamp;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(kDataFileName, GetFileExInfoStandard, &data)) {
+        stamp.size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        stamp.writeTime = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                          data.ftLastWriteTime.dwLowDateTime;
+    }
+    return stamp;
+}
+
+// A program started just after a cycle would run at the wrong class for up to
+// a minute, and a short one would end before any cycle saw it. So each tick
+// between cycles looks for processes that were not there at the last one, and
+// when one runs a program the DataFile names, the cycle's enforcement pass
+// runs at once, quietly: the next cycle still shows its notice.
+void EnforceForNewPrograms() {
+    // Short of memory the tick does nothing; the next one, or the next cycle,
+    // looks again. The exception must not reach the window procedure.
+    try {
+        Win32ProcessAccess system;
+        gRulePaths.Update(kDataFileName, DataFileStamp());
+        if (gWatch.NewProgramNamed(system, gRulePaths)) {
+            ApplyRequestedPrioritiesQuietly(&gPathCache);
+        }
+    } catch (const std::bad_alloc&) {
+    }
+}
 
 // One process table and one reading of the DataFile per cycle: the processes
 // are enumerated, opened and queried once, and the file read once, for both
 // the enforcement pass and the list. Every handle is closed on the way out.
-void EnforceAndFillList(HWND mainWindow, bool enforce) {
+void EnforceAndFill(HWND mainWindow, bool enforce) {
     Win32ProcessAccess system;
     std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, &gPathCache));
     std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
     if (!table || !lines) {
+        ClearProcessList(mainWindow);
+        gWatch.Forget();
         return;
     }
     lines->Read(kDataFileName);
     // A failed table is an empty one: nothing to enforce, and an empty list.
-    if (table->Take() && enforce) {
+    const bool taken = table->Take();
+    if (taken && enforce) {
         ApplyRequestedPriorities(mainWindow, *table, *lines);
     }
     FillProcessList(mainWindow, *table, *lines);
+    // What this cycle saw is nothing new to the ticks after it.
+    std::vector<uint32_t> ids(table->Count());
+    for (uint32_t i = 0; i < table->Count(); ++i) {
+        ids[i] = table->Row(i).id;
+    }
+    if (taken) {
+        gWatch.Baseline(ids);
+    } else {
+        gWatch.Forget();
+    }
+}
+
+// Short of memory the cycle ends with an empty list, as when the processes
+// cannot be read, and without a message; the enforcement pass in it ends by
+// itself without changes. What this cycle saw is then no baseline.
+void EnforceAndFillList(HWND mainWindow, bool enforce) {
+    try {
+        EnforceAndFill(mainWindow, enforce);
+    } catch (const std::bad_alloc&) {
+        ClearProcessList(mainWindow);
+        gWatch.Forget();
+    }
 }
 
 }  // namespace
@@ -48,6 +108,7 @@ RefreshCounters& RefreshCycleCounters() {
 void ResetRefreshCounters() {
     gCounters = RefreshCounters{};
     gPathCache.Clear();
+    gWatch.Forget();
 }
 
 void RestartRefreshTimerOrQuit(HWND mainWindow) {
@@ -96,12 +157,18 @@ void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer) {
 
 void OnRefreshTimerTick(HWND mainWindow) {
     // A visible (or minimised) window means the user is looking at the list:
-    // it must not change underneath them.
-    if (!IsWindowVisible(mainWindow)) {
+    // it must not change underneath them, and nothing automatic runs.
+    const bool hidden = !IsWindowVisible(mainWindow);
+    if (hidden) {
         --gCounters.countdown;
     }
     if (gCounters.countdown < 0) {
         RefreshCycle(mainWindow, true, true);
         gCounters.countdown = kRefreshCountdownStart;
+    } else if (hidden) {
+        EnforceForNewPrograms();
+    } else {
+        // What starts while the window is up waits for the next cycle.
+        gWatch.Forget();
     }
 }

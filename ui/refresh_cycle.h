@@ -36,7 +36,9 @@ void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer);
 void CompactDataFileQuietly(HWND mainWindow, bool restartTimer);
 
 // A WM_TIMER tick: the countdown falls while the main window is hidden, and a
-// cycle runs once it drops below zero.
+// cycle runs once it drops below zero. Between cycles, while hidden, a tick
+// gives a program started since the last tick its Rule at once, through the
+// cycle's enforcement pass (quiet, without the list or a compaction).
 void OnRefreshTimerTick(HWND mainWindow);
 
 // Counts one more cycle and decides, from the draw of the random generator,

@@ -19,6 +19,11 @@ private:
     HWND owner_;
 };
 
+class QuietEnforcementHost : public EnforcementHost {
+public:
+    void ShowCorruptNotice() override {}
+};
+
 }  // namespace
 
 void ApplyRequestedPriorities(HWND owner) {
@@ -30,6 +35,12 @@ void ApplyRequestedPriorities(HWND owner) {
 void ApplyRequestedPriorities(HWND owner, ProcessTable& table, const DataFileLines& lines) {
     MessageBoxEnforcementHost host(owner);
     ApplyRequestedPrioritiesTo(table, lines, host);
+}
+
+void ApplyRequestedPrioritiesQuietly(ProcessPathCache* cache) {
+    Win32ProcessAccess system;
+    QuietEnforcementHost host;
+    ApplyRequestedPrioritiesThrough(system, host, kDataFileName, cache);
 }
 
 void EmergencyLowerAll() {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "rules/process_access.h"
+
+class DataFileLines;
+class ProcessPathCache;
+
+// What a file looked like when it was last read: a change of either means it
+// must be read again.
+struct FileStamp {
+    int64_t size = -1;  // -1: the file could not be examined
+    uint64_t writeTime = 0;
+    bool operator==(const FileStamp& other) const {
+        return size == other.size && writeTime == other.writeTime;
+    }
+};
+
+// Which executable paths the DataFile may name, kept between refreshes as one
+// 64-bit hash per line (any line, since a class line can match a process in
+// the enforcement walk too). A hash that matches by chance costs one pass the
+// next refresh would run anyway; one that is missing cannot happen.
+class RulePathIndex {
+public:
+    // Reads `fileName` again when its stamp differs from the last reading's.
+    void Update(const char* fileName, const FileStamp& stamp);
+    // `path` as the system reports it; compared upper-cased, as Rules are.
+    bool MayBeNamed(std::string_view path) const;
+    size_t Size() const { return hashes_.size(); }
+
+private:
+    bool read_ = false;
+    FileStamp stamp_;
+    std::vector<uint64_t> hashes_;  // sorted
+};
+
+// The processes of the previous tick, and the ones that are new since.
+class NewProcessWatch {
+public:
+    // The processes a refresh saw: none of them is new at the next tick.
+    void Baseline(const std::vector<uint32_t>& ids);
+    // Forgets the baseline: the next tick only takes one (the processes that
+    // started while nothing was watched wait for the next refresh).
+    void Forget();
+
+    // One tick: one enumeration, and a path query for each process not seen
+    // before. True when such a process runs a program the DataFile may name.
+    // A process whose path cannot be read yet (still starting) is asked again
+    // at the next few ticks; one that has ended is passed over.
+    bool NewProgramNamed(ProcessAccess& system, const RulePathIndex& rules);
+
+private:
+    bool haveBaseline_ = false;
+    std::vector<uint32_t> previous_;  // sorted
+    std::unordered_map<uint32_t, int> retries_;
+};
