@@ -27,10 +27,10 @@ ProcessPathCache gPathCache;
 NewProcessWatch gWatch;
 RulePathIndex gRulePaths;
 
-FileStamp DataFileStamp() {
+FileStamp DataFileStamp(const char* fileName) {
     FileStamp stamp;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(kDataFileName, GetFileExInfoStandard, &data)) {
+    if (GetFileAttributesExA(fileName, GetFileExInfoStandard, &data)) {
         stamp.size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         stamp.writeTime = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
                           data.ftLastWriteTime.dwLowDateTime;
@@ -48,7 +48,7 @@ void EnforceForNewPrograms() {
     // looks again. The exception must not reach the window procedure.
     try {
         Win32ProcessAccess system;
-        gRulePaths.Update(kDataFileName, DataFileStamp());
+        gRulePaths.Follow(kDataFileName, DataFileStamp);
         if (gWatch.NewProgramNamed(system, gRulePaths)) {
             ApplyRequestedPrioritiesQuietly(&gPathCache);
         }
