@@ -7,6 +7,7 @@
 #include "app/own_priority.h"
 #include "app/tray_icon.h"
 #include "rules/data_file.h"
+#include "ui/main_dialog.h"
 #include "ui/refresh_cycle.h"
 
 namespace {
@@ -37,6 +38,7 @@ int ShutDown() {
     DestroyWindow(gShared.mainWindow);
     gShared.mainWindow = nullptr;
     gShared.priorityImageList = nullptr;
+    SetTaskbarRestartHandler(nullptr);
     RemoveTrayIcon();
     RestoreOwnPriority();
     RotateDataFileBackups();

@@ -33,6 +33,9 @@ bool StartUp(HINSTANCE instance) {
         return false;
     }
     ShowWindow(gShared.mainWindow, SW_HIDE);
+    // Explorer may restart while the program runs, taking the icon with it;
+    // without the icon only the Task Manager could end a realtime program.
+    SetTaskbarRestartHandler(AddTrayIcon);
     AddTrayIcon();
     // Without the timer nothing would ever be enforced again; the quit this
     // posts ends the loop at its first pass, through the normal shutdown.

@@ -11,6 +11,12 @@ namespace {
 // What was given to the shell, so that the icon can be deleted again.
 NOTIFYICONDATAA gTrayData;
 
+BOOL NotifyShell(DWORD message, NOTIFYICONDATAA* data) {
+    return Shell_NotifyIconA(message, data);
+}
+
+TrayNotifier gTrayNotifier = NotifyShell;
+
 }  // namespace
 
 void FillTrayIconData(NOTIFYICONDATAA* data, HWND window, HICON icon) {
@@ -27,12 +33,18 @@ void FillTrayIconData(NOTIFYICONDATAA* data, HWND window, HICON icon) {
 
 void AddTrayIcon() {
     FillTrayIconData(&gTrayData, gShared.mainWindow, gShared.applicationIcon);
-    Shell_NotifyIconA(NIM_ADD, &gTrayData);
+    gTrayNotifier(NIM_ADD, &gTrayData);
 }
 
 void RemoveTrayIcon() {
-    Shell_NotifyIconA(NIM_DELETE, &gTrayData);
+    gTrayNotifier(NIM_DELETE, &gTrayData);
     gTrayData = NOTIFYICONDATAA{};
+}
+
+TrayNotifier SetTrayNotifier(TrayNotifier notifier) {
+    TrayNotifier previous = gTrayNotifier;
+    gTrayNotifier = notifier ? notifier : NotifyShell;
+    return previous;
 }
 
 const NOTIFYICONDATAA& TrayIconData() {

@@ -14,11 +14,17 @@ constexpr DWORD kTrayDataSize = NOTIFYICONDATAA_V2_SIZE;
 void FillTrayIconData(NOTIFYICONDATAA* data, HWND window, HICON icon);
 
 // Adds the icon for the main window, keeping its data so that RemoveTrayIcon
-// can delete it. Failures are not reported: the program still
-// works from its main window, which nothing else opens, so there is no better
-// place to say so.
+// can delete it; also when the shell has made a new notification area.
+// Failures are not reported: the program still works from its main window,
+// which nothing else opens, so there is no better place to say so.
 void AddTrayIcon();
 void RemoveTrayIcon();
+
+// Hands a notification to the shell (Shell_NotifyIconA). Tests replace it to
+// see the calls without a notification area; null restores the shell's.
+// Returns the previous one.
+using TrayNotifier = BOOL (*)(DWORD message, NOTIFYICONDATAA* data);
+TrayNotifier SetTrayNotifier(TrayNotifier notifier);
 
 // The data of the last AddTrayIcon; all zero before the first.
 const NOTIFYICONDATAA& TrayIconData();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -161,8 +162,10 @@ void FormatRefusalText(CompactionRefusal refusal, const char* fileName, char* te
              kNoChangesText);
 }
 
-void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet) {
-    FILE* dataFile = OpenTextFile(files.dataFile, "rt");
+namespace {
+
+void Compact(CompactionHost& host, const CompactionFiles& files, bool quiet) {
+    ScopedFile dataFile(OpenTextFile(files.dataFile, "rt"));
     if (!dataFile) {
         if (!quiet) {
             ShowFileError(host, files.dataFile, "reading");
@@ -191,16 +194,16 @@ void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool qu
         refusal = CompactionRefusal::LoneCarriageReturns;
     }
     if (refusal != CompactionRefusal::None) {
-        fclose(dataFile);
+        dataFile.reset();
         refuse(refusal);
         return;
     }
 
     DataFileSummary summary;
-    LineReader reader(dataFile);
+    LineReader reader(dataFile.get());
     summary.Read(reader);
     bool readFailed = reader.Failed() || !scan.readable;
-    fclose(dataFile);
+    dataFile.reset();
     if (readFailed) {
         // Half a DataFile must not replace the whole one.
         if (!quiet) {
@@ -215,9 +218,12 @@ void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool qu
         return;
     }
 
-    // Created only now: a refused or unreadable DataFile leaves the DataSwap
-    // of the last run, one more copy of the Rules, as it was.
-    FILE* dataSwap = OpenTextFile(files.dataSwap, "w+t");
+    // The content is made before the DataSwap is opened: short of memory, the
+    // run ends with both files as they were. The DataSwap is created only now,
+    // so a refused or unreadable DataFile leaves the DataSwap of the last run,
+    // one more copy of the Rules, as it was.
+    const std::string compacted = summary.Compacted();
+    ScopedFile dataSwap(OpenTextFile(files.dataSwap, "w+t"));
     if (!dataSwap) {
         if (!quiet) {
             ShowFileError(host, files.dataSwap, "writing");
@@ -226,7 +232,7 @@ void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool qu
     }
     // A DataSwap cut short by a full disk would replace the user's Rules: any
     // write or close error stops here, before the DataFile is touched.
-    if (!WriteAndClose(dataSwap, summary.Compacted())) {
+    if (!WriteAndClose(dataSwap.release(), compacted)) {
         if (!quiet) {
             ShowFileError(host, files.dataSwap, "writing");
         }
@@ -240,5 +246,18 @@ void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool qu
         host.ShowMessage(kCorrectedText, MessageIcon::Information);
     } else if (!quiet) {
         host.ShowMessage(kDoneText, MessageIcon::Information);
+    }
+}
+
+}  // namespace
+
+void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet) {
+    // Short of memory the run ends before the DataFile is touched (the
+    // replacement comes after the last allocation) and says nothing: a quiet
+    // run may be the refresh timer's, and the exception must not reach the
+    // window procedure that runs it.
+    try {
+        Compact(host, files, quiet);
+    } catch (const std::bad_alloc&) {
     }
 }

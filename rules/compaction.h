@@ -37,5 +37,6 @@ void FormatRefusalText(CompactionRefusal refusal, const char* fileName, char* te
 // Rewrites the DataFile with one Rule per path (its first place, the class of
 // its last valid Rule), without NULL or invalid Rules and blank lines.
 // The DataFile is replaced only when the DataSwap was written completely, and
-// never when the DataFile holds content that cannot be read as Rules.
+// never when the DataFile holds content that cannot be read as Rules. Short
+// of memory the run leaves the DataFile as it was and says nothing.
 void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet);

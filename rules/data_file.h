@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@ constexpr size_t kLineLength = 1040;  // line buffers; a read takes at most 1039
 // Opens a file in text mode ("rt", "a+t", "w+t"): CRLF is written for every
 // line feed, and CRLF or LF ends a line on reading.
 FILE* OpenTextFile(const char* name, const char* mode);
+
+// Closes the file when it goes, whichever way its reader ends (an allocation
+// failure included).
+struct FileCloser {
+    void operator()(FILE* file) const { fclose(file); }
+};
+using ScopedFile = std::unique_ptr<FILE, FileCloser>;
 
 // The reading convention every reader of the DataFile follows. NextPathLine
 // returns false when the reading ends; a last line without a line end is never

@@ -63,7 +63,8 @@ bool DataFileLines::Read(const char* fileName) {
     starts_.clear();
     lastReachedEnd_ = false;
     full_ = false;
-    FILE* file = OpenTextFile(fileName, "rt");
+    // Closed however the reading ends: the buffers below may not be had.
+    ScopedFile file(OpenTextFile(fileName, "rt"));
     if (!file) {
         return false;
     }
@@ -80,7 +81,7 @@ bool DataFileLines::Read(const char* fileName) {
     // A short block is not the end in text mode; only an empty one is (the
     // end of the file, a Ctrl-Z or a read error, which keeps what came before
     // it, as the line-by-line readers do).
-    while (!full_ && (got = fread(block.get(), 1, kBlockSize, file)) > 0) {
+    while (!full_ && (got = fread(block.get(), 1, kBlockSize, file.get())) > 0) {
         const char* next = block.get();
         const char* end = next + got;
         while (next < end) {
@@ -107,7 +108,6 @@ bool DataFileLines::Read(const char* fileName) {
     if (used > 0 && !full_) {
         Keep(read, used, true);
     }
-    fclose(file);
     return true;
 }
 

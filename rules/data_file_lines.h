@@ -17,6 +17,7 @@ class DataFileLines {
 public:
     // False when the file cannot be opened; the lines are then empty. A read
     // error keeps what was read before it, as the line-by-line readers do.
+    // Short of memory it throws std::bad_alloc, with the file closed.
     bool Read(const char* fileName);
 
     size_t Count() const { return starts_.size(); }

@@ -93,8 +93,6 @@ private:
     std::bitset<kProcessPathLength> lengths_;
 };
 
-}  // namespace
-
 // Walking the DataFile line by line against every process would query each
 // path once per line; at realtime priority that stalls the machine. Instead
 // the paths are read once and indexed. The walk keeps the meaning of the
@@ -102,8 +100,7 @@ private:
 // enumeration order; a match reads the next non-empty line into the current
 // line, and the processes after the match are compared with that line (so a
 // class line can itself match a later process), before the next path line.
-void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
-                                EnforcementHost& host) {
+void ApplyRules(ProcessTable& table, const DataFileLines& lines, EnforcementHost& host) {
     char ownPath[kOwnPathLength];
     ReadOwnPath(table.System(), ownPath);
     ProcessPaths paths;
@@ -140,8 +137,8 @@ void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
     }
 }
 
-void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
-                                     const char* dataFileName, ProcessPathCache* cache) {
+void ApplyOnItsOwn(ProcessAccess& system, EnforcementHost& host, const char* dataFileName,
+                   ProcessPathCache* cache) {
     std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
     if (!lines || !lines->Read(dataFileName)) {
         return;
@@ -155,10 +152,10 @@ void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& hos
     if (!table || !table->Take()) {
         return;
     }
-    ApplyRequestedPrioritiesTo(*table, *lines, host);
+    ApplyRules(*table, *lines, host);
 }
 
-void EmergencyLowerAllThrough(ProcessAccess& system) {
+void LowerAllReachable(ProcessAccess& system) {
     std::unique_ptr<ProcessSnapshot> snapshot(new (std::nothrow) ProcessSnapshot(system));
     if (!snapshot || !snapshot->Enumerate()) {
         return;
@@ -185,5 +182,33 @@ void EmergencyLowerAllThrough(ProcessAccess& system) {
             continue;
         }
         system.SetPriorityClass(process, kBelowNormalClass);
+    }
+}
+
+}  // namespace
+
+// Short of memory a pass ends as it began: what it allocates comes before its
+// first change, and the table or snapshot closes its handles on the way out.
+// The exception must not reach the window procedure that runs the pass.
+void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
+                                EnforcementHost& host) {
+    try {
+        ApplyRules(table, lines, host);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
+                                     const char* dataFileName, ProcessPathCache* cache) {
+    try {
+        ApplyOnItsOwn(system, host, dataFileName, cache);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void EmergencyLowerAllThrough(ProcessAccess& system) {
+    try {
+        LowerAllReachable(system);
+    } catch (const std::bad_alloc&) {
     }
 }

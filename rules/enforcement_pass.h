@@ -6,7 +6,8 @@ class DataFileLines;
 class ProcessPathCache;
 class ProcessTable;
 
-// The two passes over the running processes, on any ProcessAccess.
+// The two passes over the running processes, on any ProcessAccess. Short of
+// memory each of them ends without changes and without a message.
 
 // What the enforcement pass needs besides the processes: somewhere to tell
 // the user that the DataFile is corrupt. The program shows a message box.

@@ -64,7 +64,7 @@ void NewProcessWatch::Forget() {
     retries_.clear();
 }
 
-bool NewProcessWatch::NewProgramNamed(ProcessAccess& system, const RulePathIndex& rules) {
+bool NewProcessWatch::NewProgramNamed(ProcessAccess& system, RulePathIndex& rules) {
     static_assert(kProcessIdBufferBytes % sizeof(uint32_t) == 0, "whole ids");
     std::unique_ptr<uint32_t[]> ids(new (std::nothrow)
                                         uint32_t[kProcessIdBufferBytes / sizeof(uint32_t)]);
@@ -79,6 +79,7 @@ bool NewProcessWatch::NewProgramNamed(ProcessAccess& system, const RulePathIndex
         return false;
     }
     bool named = false;
+    bool rulesRefreshed = false;
     std::unordered_map<uint32_t, int> retries;
     char path[kProcessPathLength];
     for (uint32_t id : current) {
@@ -100,6 +101,10 @@ bool NewProcessWatch::NewProgramNamed(ProcessAccess& system, const RulePathIndex
             continue;
         }
         path[sizeof(path) - 1] = '\0';
+        if (!rulesRefreshed) {
+            rules.Refresh();
+            rulesRefreshed = true;
+        }
         named = named || rules.MayBeNamed(std::string_view(path));
     }
     previous_.swap(current);

@@ -26,13 +26,28 @@ struct FileStamp {
 // next refresh would run anyway; one that is missing cannot happen.
 class RulePathIndex {
 public:
+    using StampOf = FileStamp (*)(const char* fileName);
+
     // Reads `fileName` again when its stamp differs from the last reading's.
     void Update(const char* fileName, const FileStamp& stamp);
+    // The file Refresh keeps up with, and how it learns the file's stamp.
+    void Follow(const char* fileName, StampOf stampOf) {
+        fileName_ = fileName;
+        stampOf_ = stampOf;
+    }
+    // Update from the followed file's stamp; nothing when none is followed.
+    void Refresh() {
+        if (fileName_) {
+            Update(fileName_, stampOf_(fileName_));
+        }
+    }
     // `path` as the system reports it; compared upper-cased, as Rules are.
     bool MayBeNamed(std::string_view path) const;
     size_t Size() const { return hashes_.size(); }
 
 private:
+    const char* fileName_ = nullptr;
+    StampOf stampOf_ = nullptr;
     bool read_ = false;
     FileStamp stamp_;
     std::vector<uint64_t> hashes_;  // sorted
@@ -49,9 +64,11 @@ public:
 
     // One tick: one enumeration, and a path query for each process not seen
     // before. True when such a process runs a program the DataFile may name.
-    // A process whose path cannot be read yet (still starting) is asked again
-    // at the next few ticks; one that has ended is passed over.
-    bool NewProgramNamed(ProcessAccess& system, const RulePathIndex& rules);
+    // The rules are refreshed only when there is a new path to compare, so a
+    // tick without one costs no look at the DataFile. A process whose path
+    // cannot be read yet (still starting) is asked again at the next few
+    // ticks; one that has ended is passed over.
+    bool NewProgramNamed(ProcessAccess& system, RulePathIndex& rules);
 
 private:
     bool haveBaseline_ = false;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #else
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -277,7 +278,7 @@ int SeekText(void* cookie, off64_t* offset, int whence) {
 int CloseText(void* cookie) {
     TextStream* stream = static_cast<TextStream*>(cookie);
     int result = close(stream->fd);
-    delete stream;
+    free(stream);
     return result;
 }
 
@@ -309,13 +310,20 @@ FILE* OpenTextFile(const char* name, const char* mode) {
     if (fd < 0) {
         return nullptr;
     }
-    TextStream* stream = new TextStream();
+    // From malloc, like the C library's own streams: short of memory the
+    // open fails, as fopen's does, instead of throwing past the open file.
+    TextStream* stream = static_cast<TextStream*>(calloc(1, sizeof(TextStream)));
+    if (!stream) {
+        close(fd);
+        errno = ENOMEM;
+        return nullptr;
+    }
     stream->fd = fd;
     cookie_io_functions_t functions = {ReadText, WriteText, SeekText, CloseText};
     FILE* file = fopencookie(stream, streamMode, functions);
     if (!file) {
         close(fd);
-        delete stream;
+        free(stream);
     }
     return file;
 }

@@ -2,10 +2,12 @@
 # Runs Velloran_DEVORA under Wine, on a Windows-like virtual desktop whose
 # taskbar has the notification area the program lives in.
 #
-#   scripts/run.sh [FOLDER]        install what is missing, build, start the
-#                                  program in FOLDER (default ~/Velloran_DEVORA):
+#   scripts/run.sh [--x86] [FOLDER]
+#                                  install what is missing, build the program,
+#                                  start it in FOLDER (default ~/Velloran_DEVORA):
 #                                  its DataFile, backups and TermsAccepted.txt
-#                                  live in the folder it is started from
+#                                  live in the folder it is started from;
+#                                  --x86: the 32-bit build in a 32-bit prefix
 #   scripts/run.sh --show          open its main window (as a click on its tray icon)
 #   scripts/run.sh --screenshot [FILE.png]
 #                                  picture of the whole virtual desktop
@@ -13,22 +15,31 @@
 #                                  then close the desktop and the Xvfb started here
 #
 # Without a display an Xvfb is started. The program runs in a Wine prefix of its
-# own (build/run-prefix), apart from the test prefix, whose tests lower every
-# process in it and whose windows have no X driver.
+# own (build/run-prefix, build/run-prefix32 for --x86), apart from the test
+# prefixes, whose tests lower every process in them and whose windows have no
+# X driver. DEVORA_RUN_PREFIX and DEVORA_RUN_DIR (the state, log and Xvfb
+# display file, build/run) name others, for a run beside this one.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export DEVORA_BUILD="${DEVORA_BUILD:-$ROOT/build}"
-RUN_DIR="$DEVORA_BUILD/run"
+RUN_DIR="${DEVORA_RUN_DIR:-$DEVORA_BUILD/run}"
 STATE="$RUN_DIR/state"
-PROGRAM="$DEVORA_BUILD/win/Velloran_DEVORA.exe"
-REMOTE="$DEVORA_BUILD/win/tests/app/devora_remote.exe"
+RUN_TREE=win
 
 use_run_prefix() {
-    export WINEPREFIX="$DEVORA_BUILD/run-prefix"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
-    export WINEARCH=win64
-    DEVORA_WINE=/usr/lib/wine/wine64
+    if [ "$RUN_TREE" = win32 ]; then
+        export WINEPREFIX="${DEVORA_RUN_PREFIX:-$DEVORA_BUILD/run-prefix32}"
+        export WINEARCH=win32
+        DEVORA_WINE=/usr/lib/wine/wine
+    else
+        export WINEPREFIX="${DEVORA_RUN_PREFIX:-$DEVORA_BUILD/run-prefix}"
+        export WINEARCH=win64
+        DEVORA_WINE=/usr/lib/wine/wine64
+    fi
+    PROGRAM="$DEVORA_BUILD/$RUN_TREE/Velloran_DEVORA.exe"
+    REMOTE="$DEVORA_BUILD/$RUN_TREE/tests/app/devora_remote.exe"
 }
 
 load_state() {
@@ -72,8 +83,12 @@ case "${1:-}" in
     exit 0
     ;;
 -h | --help)
-    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
+    ;;
+--x86)
+    RUN_TREE=win32
+    shift
     ;;
 -*)
     echo "unknown option $1 (see --help)" >&2
@@ -86,16 +101,17 @@ mkdir -p "$FOLDER" "$RUN_DIR"
 FOLDER=$(cd "$FOLDER" && pwd)
 
 if [ -f "$STATE" ]; then
-    source "$STATE"
-    if alive "${RUN_DESKTOP_PID:-}"; then
-        echo "Already running (desktop pid $RUN_DESKTOP_PID on $RUN_DISPLAY); scripts/run.sh --stop first." >&2
+    running=$(source "$STATE" && alive "${RUN_DESKTOP_PID:-}" && echo "$RUN_DESKTOP_PID on $RUN_DISPLAY" || true)
+    if [ -n "$running" ]; then
+        echo "Already running (desktop pid $running); scripts/run.sh --stop first." >&2
         exit 1
     fi
     rm -f "$STATE"
 fi
 
 "$ROOT/scripts/install-deps.sh"
-"$ROOT/scripts/build.sh" win
+# The program and the helper behind --show and --stop; the tests are not needed.
+"$ROOT/scripts/build.sh" "$RUN_TREE" Velloran_DEVORA devora_remote
 
 # A display: the user's, or an Xvfb of our own that outlives this script.
 RUN_XVFB_PID=""
@@ -126,6 +142,7 @@ RUN_DISPLAY='$DISPLAY'
 RUN_XVFB_PID='$RUN_XVFB_PID'
 RUN_DESKTOP_PID='$RUN_DESKTOP_PID'
 RUN_FOLDER='$FOLDER'
+RUN_TREE='$RUN_TREE'
 EOF
 
 cat <<EOF

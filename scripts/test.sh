@@ -1,18 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both trees and runs every test: natively
-# under AddressSanitizer and UBSan, and the Windows build under Wine.
+# Installs what is missing, builds and runs every test: natively under
+# AddressSanitizer and UBSan, and the Windows builds under Wine, x64 in a
+# 64-bit prefix and x86 in a 32-bit one.
+#
+#   scripts/test.sh [win|win32|native|all]     (default all)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export DEVORA_BUILD="${DEVORA_BUILD:-$ROOT/build}"
+what="${1:-all}"
+case "$what" in
+win | win32 | native | all) ;;
+*)
+    echo "usage: scripts/test.sh [win|win32|native|all]" >&2
+    exit 2
+    ;;
+esac
 
 "$ROOT/scripts/install-deps.sh"
-"$ROOT/scripts/build.sh" all
 
-ctest --test-dir "$DEVORA_BUILD/native" --output-on-failure -j "$(nproc)"
-
-source "$ROOT/scripts/wine-env.sh"
-source "$ROOT/scripts/xvfb-env.sh"  # the end-to-end tests need a display
-if [ -n "${DEVORA_XVFB_PID:-}" ]; then
-    trap 'kill "$DEVORA_XVFB_PID" 2>/dev/null || true' EXIT
+if [ "$what" = native ] || [ "$what" = all ]; then
+    "$ROOT/scripts/build.sh" native
+    ctest --test-dir "$DEVORA_BUILD/native" --output-on-failure -j "$(nproc)"
 fi
-ctest --test-dir "$DEVORA_BUILD/win" --output-on-failure --timeout 300
+
+if [ "$what" != native ]; then
+    source "$ROOT/scripts/xvfb-env.sh" # the end-to-end tests need a display
+    if [ -n "${DEVORA_XVFB_PID:-}" ]; then
+        trap 'kill "$DEVORA_XVFB_PID" 2>/dev/null || true' EXIT
+    fi
+fi
+for tree in win win32; do
+    [ "$what" = "$tree" ] || [ "$what" = all ] || continue
+    "$ROOT/scripts/build.sh" "$tree"
+    # Each tree its own prefix and wineserver: a subshell keeps them apart.
+    (
+        source "$ROOT/scripts/wine-env.sh" "$tree"
+        ctest --test-dir "$DEVORA_BUILD/$tree" --output-on-failure --timeout 300
+    )
+done

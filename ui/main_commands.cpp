@@ -38,22 +38,27 @@ constexpr const char* kEmergencyQuestions[] = {
 constexpr char kEmergencyDoneText[] =
     "'Refresh' to restart the timer ['Requested Priorities' will be set again].";
 
-void LaunchExplorer(const char* parameters) {
-    ShellExecuteA(nullptr, nullptr, "Explorer.exe", parameters, nullptr, SW_SHOWNORMAL);
+void LaunchExplorer(const char* program, const char* parameters) {
+    ShellExecuteA(nullptr, nullptr, program, parameters, nullptr, SW_SHOWNORMAL);
 }
 
 FileBrowserLauncher gFileBrowserLauncher = LaunchExplorer;
 
 // Opens the file browser on the file's folder with the file selected.
 void ShowInFileBrowser(const char* path) {
+    // By its full path: a bare name is looked for in the current folder
+    // before the Windows folder, and a program of that name left beside the
+    // DataFile would be started in its place, with this program's rights.
+    char program[kFullPathLength];
     char parameters[kSelectParametersLength];
-    if (FormatSelectInFolderParameters(path, parameters, sizeof(parameters))) {
-        gFileBrowserLauncher(parameters);
+    if (FileBrowserProgramPath(program, sizeof(program)) &&
+        FormatSelectInFolderParameters(path, parameters, sizeof(parameters))) {
+        gFileBrowserLauncher(program, parameters);
     }
 }
 
 void ExploreSelectedProcess(HWND mainWindow) {
-    char path[kLineLength];
+    char path[kLineLength] = "";
     if (!GetSelectedPath(GetDlgItem(mainWindow, IDC_PROCESS_LIST), path, sizeof(path))) {
         ShowMessage(mainWindow, kNoSelectionText, MB_ICONWARNING);
         return;
@@ -111,11 +116,23 @@ void RunEmergencyCommand(HWND mainWindow) {
 
 INT_PTR AskForRuleForSelectedRow(HWND mainWindow) {
     HWND list = GetDlgItem(mainWindow, IDC_PROCESS_LIST);
-    char path[kLineLength];
-    char actualClass[kLineLength];
+    char path[kLineLength] = "";
+    char actualClass[kLineLength] = "";
     const bool selected = GetSelectedPath(list, path, sizeof(path));
     const bool classRead = GetSelectedActualPriority(list, actualClass, sizeof(actualClass));
     return AskForRule(mainWindow, selected ? path : nullptr, classRead ? actualClass : nullptr);
+}
+
+bool FileBrowserProgramPath(char* path, size_t size) {
+    char folder[MAX_PATH];
+    const UINT length = GetWindowsDirectoryA(folder, sizeof(folder));
+    if (length == 0 || length >= sizeof(folder)) {
+        return false;
+    }
+    // A root folder such as C:\ already ends in its backslash.
+    const char* separator = *CharPrevA(folder, folder + length) == '\\' ? "" : "\\";
+    const int written = snprintf(path, size, "%s%sExplorer.exe", folder, separator);
+    return written > 0 && static_cast<size_t>(written) < size;
 }
 
 FileBrowserLauncher SetFileBrowserLauncher(FileBrowserLauncher launcher) {

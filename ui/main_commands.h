@@ -14,10 +14,14 @@ INT_PTR AskForRuleForSelectedRow(HWND mainWindow);
 // file selected. False when they do not fit the buffer.
 bool FormatSelectInFolderParameters(const char* path, char* parameters, size_t size);
 
-// Starts the file browser with the given parameters. Tests replace it to see
-// what would have been shown without starting a browser; null restores the
-// shell. Returns the previous one.
-using FileBrowserLauncher = void (*)(const char* parameters);
+// The file browser the Explore commands start: "Explorer.exe" in the Windows
+// folder, by its full path. False when it does not fit the buffer.
+bool FileBrowserProgramPath(char* path, size_t size);
+
+// Starts `program` (the file browser) with the given parameters. Tests replace
+// it to see what would have been shown without starting a browser; null
+// restores the shell. Returns the previous one.
+using FileBrowserLauncher = void (*)(const char* program, const char* parameters);
 FileBrowserLauncher SetFileBrowserLauncher(FileBrowserLauncher launcher);
 
 // The DataFile every reader and writer uses, the one in the current folder, by

@@ -13,6 +13,24 @@
 
 namespace {
 
+// The shell's "TaskbarCreated" message: a number registered by name, the same
+// in every process.
+UINT gTaskbarCreatedMessage = 0;
+TaskbarRestartHandler gTaskbarRestartHandler = nullptr;
+
+// Lets the shell's message through to an elevated window (Windows 7 on;
+// earlier systems have no such filter and deliver it anyway).
+void AcceptTaskbarCreated(HWND window) {
+    using MessageFilter = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+    constexpr DWORD kAllow = 1;  // MSGFLT_ALLOW
+    const FARPROC found =
+        GetProcAddress(GetModuleHandleA("user32.dll"), "ChangeWindowMessageFilterEx");
+    if (found) {
+        reinterpret_cast<MessageFilter>(reinterpret_cast<void*>(found))(
+            window, gTaskbarCreatedMessage, kAllow, nullptr);
+    }
+}
+
 void FitProcessListToClient(HWND dialog) {
     RECT client;
     GetClientRect(dialog, &client);
@@ -21,6 +39,7 @@ void FitProcessListToClient(HWND dialog) {
 }
 
 void OnInitDialog(HWND dialog) {
+    AcceptTaskbarCreated(dialog);
     SetupDialogWindow(dialog, "Main - OSTREVIN", false, SW_SHOWNORMAL);
     SetupProcessListColumns(dialog);
     FitProcessListToClient(dialog);
@@ -102,6 +121,10 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             OnTrayNotify(dialog, wParam, lParam);
             return FALSE;
         default:
+            if (gTaskbarCreatedMessage != 0 && message == gTaskbarCreatedMessage &&
+                gTaskbarRestartHandler) {
+                gTaskbarRestartHandler();
+            }
             return FALSE;
     }
 }
@@ -109,6 +132,11 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 HWND CreateMainWindow() {
+    gTaskbarCreatedMessage = RegisterWindowMessageA("TaskbarCreated");
     return CreateDialogParamA(gShared.instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc,
                               0);
+}
+
+void SetTaskbarRestartHandler(TaskbarRestartHandler handler) {
+    gTaskbarRestartHandler = handler;
 }

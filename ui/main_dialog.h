@@ -11,3 +11,9 @@ constexpr UINT kTrayIconId = 0x01010101;
 // countdown and dispatches every menu command. Closing it hides it again.
 // Null when it cannot be created.
 HWND CreateMainWindow();
+
+// What puts the tray icon back when the shell makes a new notification area
+// (its "TaskbarCreated" message, after Explorer restarted): the icons of the
+// old one are gone with it. Start-up names it; null forgets it.
+using TaskbarRestartHandler = void (*)();
+void SetTaskbarRestartHandler(TaskbarRestartHandler handler);

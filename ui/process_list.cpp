@@ -70,8 +70,7 @@ void SetSubItemText(HWND list, int row, int subItem, const char* text) {
 void AddRow(HWND list, const std::string& path, uint32_t classValue,
             const std::string* requestedClass) {
     char fileName[kLineLength];
-    lstrcpynA(fileName, path.c_str(), sizeof(fileName));
-    FileNamePart(fileName);
+    ProcessFileName(path.c_str(), fileName, sizeof(fileName));
 
     const PriorityClassEntry* entry = FindClassByValue(classValue);
     LVITEMA item = {};
@@ -94,18 +93,39 @@ void AddRow(HWND list, const std::string& path, uint32_t classValue,
 
 bool GetSelectedSubItem(HWND list, int subItem, char* buffer, int size) {
     const int row = static_cast<int>(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0));
-    if (row == -1) {
+    if (row == -1 || size <= 0) {
         return false;
     }
+    // The mark may name a row that is no longer there; the control then
+    // reads nothing and leaves the buffer as it was. Every row has a path and
+    // a class, so no text means no row.
+    buffer[0] = '\0';
     LVITEMA item = {};
     item.iSubItem = subItem;
     item.pszText = buffer;
     item.cchTextMax = size;
-    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    const LRESULT length =
+        SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    if (length <= 0) {
+        buffer[0] = '\0';
+        return false;
+    }
     return true;
 }
 
 }  // namespace
+
+void ProcessFileName(const char* path, char* fileName, int size) {
+    // Not a byte search: "\x95\x5C" is one Japanese character, not a folder
+    // ending in a backslash.
+    const char* name = path;
+    for (const char* at = path; *at; at = CharNextA(at)) {
+        if (*at == '\\') {
+            name = at + 1;
+        }
+    }
+    lstrcpynA(fileName, name, size);
+}
 
 void SetupProcessListColumns(HWND mainWindow) {
     HWND list = ProcessList(mainWindow);
@@ -155,15 +175,30 @@ void FillProcessList(HWND mainWindow, const ProcessTable& table, const DataFileL
 }
 
 void RefreshProcessList(HWND mainWindow) {
-    Win32ProcessAccess system;
-    std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, nullptr));
-    std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
-    if (!table || !lines || !table->Take()) {
-        SendMessageA(ProcessList(mainWindow), LVM_DELETEALLITEMS, 0, 0);
-        return;
+    // Short of memory the list is left empty, as when the processes cannot be
+    // read, and nothing is said: the exception must not reach the window
+    // procedure.
+    try {
+        Win32ProcessAccess system;
+        std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, nullptr));
+        std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
+        if (!table || !lines || !table->Take()) {
+            ClearProcessList(mainWindow);
+            return;
+        }
+        lines->Read(kDataFileName);
+        FillProcessList(mainWindow, *table, *lines);
+    } catch (const std::bad_alloc&) {
+        ClearProcessList(mainWindow);
     }
-    lines->Read(kDataFileName);
-    FillProcessList(mainWindow, *table, *lines);
+}
+
+void ClearProcessList(HWND mainWindow) {
+    HWND list = ProcessList(mainWindow);
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    // A fill that stopped half way may have left the drawing off.
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 bool GetSelectedPath(HWND list, char* buffer, int size) {

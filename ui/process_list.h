@@ -15,15 +15,27 @@ class DataFileLines;
 class ProcessTable;
 
 // Rebuilds every row from a refresh's process table (the classes as they are
-// after its enforcement pass) and its reading of the DataFile.
+// after its enforcement pass) and its reading of the DataFile. Short of memory
+// it throws std::bad_alloc; the caller then clears the list.
 void FillProcessList(HWND mainWindow, const ProcessTable& table, const DataFileLines& lines);
 
 // The same from a table and a reading of its own, of the DataFile of the
-// current folder. Shows nothing, whatever fails.
+// current folder. Shows nothing, whatever fails; short of memory the list is
+// left empty.
 void RefreshProcessList(HWND mainWindow);
 
+// Deletes every row: what a refresh leaves when it cannot read the processes
+// or runs short of memory.
+void ClearProcessList(HWND mainWindow);
+
+// The "Process FileName" cell of an executable path: what follows its last
+// backslash, looked for character by character in the ANSI code page, where
+// the second byte of a double-byte character may be 0x5C. Bounded by `size`.
+void ProcessFileName(const char* path, char* fileName, int size);
+
 // The selected row's full path / actual class into the caller's buffer
-// (bounded by `size`). False, with the buffer untouched, when no row is
-// selected.
+// (bounded by `size`). False when no row is selected: with the buffer
+// untouched when there is no selection mark, empty when the mark names no row
+// or no text could be read.
 bool GetSelectedPath(HWND list, char* buffer, int size);
 bool GetSelectedActualPriority(HWND list, char* buffer, int size);

@@ -27,10 +27,10 @@ ProcessPathCache gPathCache;
 NewProcessWatch gWatch;
 RulePathIndex gRulePaths;
 
-FileStamp DataFileStamp() {
+FileStamp DataFileStamp(const char* fileName) {
     FileStamp stamp;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(kDataFileName, GetFileExInfoStandard, &data)) {
+    if (GetFileAttributesExA(fileName, GetFileExInfoStandard, &data)) {
         stamp.size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         stamp.writeTime = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
                           data.ftLastWriteTime.dwLowDateTime;
@@ -44,21 +44,28 @@ FileStamp DataFileStamp() {
 // when one runs a program the DataFile names, the cycle's enforcement pass
 // runs at once, quietly: the next cycle still shows its notice.
 void EnforceForNewPrograms() {
-    Win32ProcessAccess system;
-    gRulePaths.Update(kDataFileName, DataFileStamp());
-    if (gWatch.NewProgramNamed(system, gRulePaths)) {
-        ApplyRequestedPrioritiesQuietly(&gPathCache);
+    // Short of memory the tick does nothing; the next one, or the next cycle,
+    // looks again. The exception must not reach the window procedure.
+    try {
+        Win32ProcessAccess system;
+        gRulePaths.Follow(kDataFileName, DataFileStamp);
+        if (gWatch.NewProgramNamed(system, gRulePaths)) {
+            ApplyRequestedPrioritiesQuietly(&gPathCache);
+        }
+    } catch (const std::bad_alloc&) {
     }
 }
 
 // One process table and one reading of the DataFile per cycle: the processes
 // are enumerated, opened and queried once, and the file read once, for both
 // the enforcement pass and the list. Every handle is closed on the way out.
-void EnforceAndFillList(HWND mainWindow, bool enforce) {
+void EnforceAndFill(HWND mainWindow, bool enforce) {
     Win32ProcessAccess system;
     std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, &gPathCache));
     std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
     if (!table || !lines) {
+        ClearProcessList(mainWindow);
+        gWatch.Forget();
         return;
     }
     lines->Read(kDataFileName);
@@ -76,6 +83,18 @@ void EnforceAndFillList(HWND mainWindow, bool enforce) {
     if (taken) {
         gWatch.Baseline(ids);
     } else {
+        gWatch.Forget();
+    }
+}
+
+// Short of memory the cycle ends with an empty list, as when the processes
+// cannot be read, and without a message; the enforcement pass in it ends by
+// itself without changes. What this cycle saw is then no baseline.
+void EnforceAndFillList(HWND mainWindow, bool enforce) {
+    try {
+        EnforceAndFill(mainWindow, enforce);
+    } catch (const std::bad_alloc&) {
+        ClearProcessList(mainWindow);
         gWatch.Forget();
     }
 }

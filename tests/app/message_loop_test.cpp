@@ -81,10 +81,15 @@ TEST_F(MessageLoopTest, LoopEndsAfterPostQuitMessageAndDispatchesWhatCameFirst) 
     EXPECT_EQ(dispatched_, (std::vector<UINT>{WM_APP + 4}));
 }
 
+// A timer procedure is CALLBACK (stdcall in the x86 build), which a lambda
+// cannot be.
+VOID CALLBACK PostQuitOnTick(HWND, UINT, UINT_PTR, DWORD) {
+    PostQuitMessage(0);
+}
+
 TEST_F(MessageLoopTest, LoopBlocksUntilATimerPostsTheQuit) {
     // The loop sleeps in WaitMessage; a timer tick must wake it.
-    const UINT_PTR timer =
-        SetTimer(window_, 7, 50, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+    const UINT_PTR timer = SetTimer(window_, 7, 50, PostQuitOnTick);
     ASSERT_NE(timer, 0u);
     const DWORD start = GetTickCount();
     RunMessageLoop();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "win/shared_resources.h"
 #include "app/message_loop.h"
 #include "support/file_bytes.h"
@@ -17,6 +20,13 @@ namespace {
 
 constexpr char kAcceptance[] =
     "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.7' have been accepted.";
+
+// A timer procedure is CALLBACK (stdcall in the x86 build), which a lambda
+// cannot be.
+VOID CALLBACK ExitOnTick(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    SendMessageA(gShared.mainWindow, WM_COMMAND, MAKEWPARAM(40001, 0), 0);
+}
 
 TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
     CurrentScratchFolder folder;
@@ -42,10 +52,7 @@ TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
     EXPECT_EQ(RefreshCycleCounters().countdown, 0);
 
     // The first tick, a second after start-up, runs a cycle; then Exit.
-    SetTimer(nullptr, 0, 1500, [](HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        SendMessageA(gShared.mainWindow, WM_COMMAND, MAKEWPARAM(40001, 0), 0);
-    });
+    SetTimer(nullptr, 0, 1500, ExitOnTick);
     RunMessageLoop();
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "one cycle from the timer";
     EXPECT_GE(RefreshCycleCounters().countdown, 59) << "reset by the cycle";
@@ -59,6 +66,58 @@ TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
               "C:\\NOWHERE\\X.EXE\r\nIDLE_PRIORITY_CLASS\r\n");
     EXPECT_EQ(ReadFileBytes("Velloran_DEVORA.dta.txt.old.old"), "older\r\n");
     EXPECT_TRUE(answerer.Seen().empty()) << answerer.Seen()[0].text;
+}
+
+// What the shell was handed, in order.
+struct TrayNotification {
+    DWORD message;
+    NOTIFYICONDATAA data;
+};
+std::vector<TrayNotification> gTrayNotifications;
+
+// When Explorer restarts, the new notification area has none of the old
+// icons; the shell then tells every top-level window with its registered
+// "TaskbarCreated" message. The main window puts the icon back, each time.
+TEST(StartUpAndShutDown, TheIconComesBackWhenTheShellMakesANewNotificationArea) {
+    CurrentScratchFolder folder;
+    WriteFileBytes("TermsAccepted.txt", kAcceptance);
+    BoxAnswerer answerer;
+    gTrayNotifications.clear();
+    // The shell's own notifier again when the test ends, however it ends.
+    struct NotifierScope {
+        TrayNotifier previous;
+        ~NotifierScope() { SetTrayNotifier(previous); }
+    } notifier{SetTrayNotifier([](DWORD message, NOTIFYICONDATAA* data) {
+        gTrayNotifications.push_back({message, *data});
+        return TRUE;
+    })};
+
+    ASSERT_TRUE(StartUp(GetModuleHandleA(nullptr)));
+    HWND main = gShared.mainWindow;
+    ASSERT_EQ(gTrayNotifications.size(), 1u);
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    ASSERT_NE(taskbarCreated, 0u);
+    // Some other registered message changes nothing.
+    SendMessageA(main, RegisterWindowMessageA("Velloran_DEVORA test message"), 0, 0);
+    EXPECT_EQ(gTrayNotifications.size(), 1u);
+
+    for (size_t restart = 1; restart <= 2; ++restart) {
+        SendMessageA(main, taskbarCreated, 0, 0);
+        ASSERT_EQ(gTrayNotifications.size(), 1u + restart) << "restart " << restart;
+        const TrayNotification& added = gTrayNotifications.back();
+        EXPECT_EQ(added.message, static_cast<DWORD>(NIM_ADD)) << "restart " << restart;
+        EXPECT_EQ(added.data.hWnd, main);
+        EXPECT_EQ(added.data.uID, 0x01010101u);
+        EXPECT_EQ(added.data.hIcon, gShared.applicationIcon);
+        EXPECT_EQ(memcmp(&added.data, &gTrayNotifications[0].data, kTrayDataSize), 0)
+            << "the same icon as at start-up, restart " << restart;
+    }
+    EXPECT_EQ(TrayIconData().hWnd, main);
+
+    EXPECT_EQ(ShutDown(), 1);
+    ASSERT_EQ(gTrayNotifications.size(), 4u);
+    EXPECT_EQ(gTrayNotifications.back().message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_TRUE(answerer.Seen().empty());
 }
 
 TEST(StartUpAndShutDown, DecliningTheDisclaimerEndsBeforeAnyWindow) {

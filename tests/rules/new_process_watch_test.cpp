@@ -107,6 +107,32 @@ TEST_F(NewProcessWatchTest, TheDataFileIsReadAgainOnlyWhenItsStampChanges) {
     EXPECT_EQ(rules_.Size(), 0u);
 }
 
+FileStamp gStamp;
+int gStampLooks = 0;
+FileStamp CountedStamp(const char*) {
+    ++gStampLooks;
+    return gStamp;
+}
+
+// The DataFile's stamp is looked at only on a tick that has a new path to
+// compare: an idle tick costs one enumeration and nothing else.
+TEST_F(NewProcessWatchTest, OnlyATickWithANewPathLooksAtTheDataFile) {
+    gStamp = FileStamp{1, 1};
+    gStampLooks = 0;
+    rules_.Follow(dataFile_.c_str(), CountedStamp);
+    for (int tick = 0; tick < 5; ++tick) {
+        EXPECT_FALSE(Tick());
+    }
+    EXPECT_EQ(gStampLooks, 0);
+
+    WriteFileBytes(dataFile_, "C:\\Tools\\late.exe\r\nIDLE_PRIORITY_CLASS\r\n");
+    gStamp = FileStamp{2, 2};
+    system_.processes.push_back({12, "C:\\Tools\\late.exe", 0x20});
+    system_.processes.push_back({16, "C:\\Tools\\late.exe", 0x20});
+    EXPECT_TRUE(Tick()) << "the edited DataFile was read before comparing";
+    EXPECT_EQ(gStampLooks, 1) << "once per tick, however many new processes";
+}
+
 // Any line may be compared with a process in the enforcement walk (a class
 // line that names a program included), so any line counts.
 TEST_F(NewProcessWatchTest, EveryLineOfTheDataFileCounts) {

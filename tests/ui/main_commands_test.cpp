@@ -2,10 +2,13 @@
 // Edit DataFile.
 #include <gtest/gtest.h>
 
+#include <shlwapi.h>
+
 #include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_commands.h"
 #include "ui/main_window_fixture.h"
+#include "ui/process_list.h"
 #include "ui/refresh_cycle.h"
 #include "web/target_opener.h"
 
@@ -26,18 +29,29 @@ void Command(HWND window, WORD command) {
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
-// What the shell would have been asked to open or show.
+// What the shell would have been asked to open or show, and with what.
 std::vector<std::string> gBrowsed;
+std::vector<std::string> gBrowserPrograms;
 std::vector<std::string> gOpened;
+
+// "Explorer.exe" in the folder the system names as the Windows folder.
+std::string WindowsExplorer() {
+    char folder[MAX_PATH] = {};
+    GetWindowsDirectoryA(folder, sizeof(folder));
+    return std::string(folder) + "\\Explorer.exe";
+}
 
 class MainCommandsTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         gBrowsed.clear();
+        gBrowserPrograms.clear();
         gOpened.clear();
-        previousLauncher_ =
-            SetFileBrowserLauncher([](const char* parameters) { gBrowsed.push_back(parameters); });
+        previousLauncher_ = SetFileBrowserLauncher([](const char* program, const char* parameters) {
+            gBrowserPrograms.push_back(program);
+            gBrowsed.push_back(parameters);
+        });
         previousOpener_ = SetTargetOpener([](const char* target) { gOpened.push_back(target); });
     }
     void TearDown() override {
@@ -146,6 +160,21 @@ TEST_F(MainCommandsTest, ExploreWithoutASelectedRowSaysSo) {
     EXPECT_TRUE(gBrowsed.empty());
 }
 
+// A selected row whose path cannot be read counts as no selection: the file
+// browser is not started on an empty or left-over path.
+TEST_F(MainCommandsTest, ExploreOnARowWithoutTextSaysSo) {
+    HelperProcess& helper = StartHelper("blank.exe");
+    CreateMainWindow();
+    ShowWindow(main_, SW_SHOWNORMAL);
+    SelectRowWithoutText(RowsFor(helper.ReportedPath()).at(0).index);
+    answerer_->Press(IDOK);
+    Command(main_, ID_EXPLORE_SELECTED);
+    ASSERT_EQ(answerer_->Seen().size(), 1u);
+    EXPECT_EQ(answerer_->Seen()[0].text, "ERROR(S): Could not get selected item text.");
+    EXPECT_EQ(answerer_->Seen()[0].icon, BoxIcon::Warning);
+    EXPECT_TRUE(gBrowsed.empty());
+}
+
 TEST_F(MainCommandsTest, ExploreShowsTheSelectedProcessOrTheProgramItself) {
     HelperProcess& helper = StartHelper("with blanks in name.exe");
     CreateMainWindow();
@@ -171,6 +200,47 @@ TEST_F(MainCommandsTest, ExploreShowsTheSelectedProcessOrTheProgramItself) {
     EXPECT_EQ(gBrowsed.size(), 2u);
     EXPECT_TRUE(gOpened.empty());
     EXPECT_EQ(answerer_->Seen().size(), 1u);
+}
+
+TEST(FileBrowserProgram, IsExplorerInTheWindowsFolderByItsFullPath) {
+    char program[MAX_PATH];
+    ASSERT_TRUE(FileBrowserProgramPath(program, sizeof(program)));
+    EXPECT_EQ(std::string(program), WindowsExplorer());
+    EXPECT_FALSE(PathIsRelativeA(program));
+    EXPECT_NE(GetFileAttributesA(program), INVALID_FILE_ATTRIBUTES) << program;
+    // Too small a buffer gives no path rather than a cut one.
+    char small[8];
+    EXPECT_FALSE(FileBrowserProgramPath(small, sizeof(small)));
+}
+
+// What the system's search for a program finds for `program`: a bare name
+// is looked for in the current folder before the Windows folder.
+std::string FoundProgram(const std::string& program) {
+    char found[MAX_PATH] = {};
+    SearchPathA(nullptr, program.c_str(), nullptr, sizeof(found), found, nullptr);
+    return found;
+}
+
+// Both Explore commands start the file browser by a name that cannot find a
+// program of that name in the current folder, the DataFile's.
+TEST_F(MainCommandsTest, TheFileBrowserIsNeverTakenFromTheCurrentFolder) {
+    const std::string planted = folder_->Path() + "\\Explorer.exe";
+    ASSERT_TRUE(WriteFileBytes(planted, "MZ"));
+    ASSERT_EQ(lstrcmpiA(FoundProgram("Explorer.exe").c_str(), planted.c_str()), 0)
+        << "the copy beside the DataFile is what a bare name finds";
+    CreateMainWindow();
+    ShowWindow(main_, SW_SHOWNORMAL);
+    HelperProcess& helper = StartHelper("explored.exe");
+    RefreshProcessList(main_);
+    SelectRow(RowsFor(helper.ReportedPath())[0].index);
+
+    Command(main_, ID_EXPLORE_SELECTED);
+    Command(main_, ID_EXPLORE_PROGRAM_FOLDER);
+
+    ASSERT_EQ(gBrowserPrograms.size(), 2u);
+    for (const std::string& program : gBrowserPrograms) {
+        EXPECT_EQ(FoundProgram(program), WindowsExplorer()) << program;
+    }
 }
 
 TEST_F(MainCommandsTest, EditDataFileOpensTheDataFileTheProgramReads) {

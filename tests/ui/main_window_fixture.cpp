@@ -114,6 +114,16 @@ void MainWindowTest::SelectRow(int index) const {
     SendMessageA(List(), LVM_SETSELECTIONMARK, 0, index);
 }
 
+void MainWindowTest::SelectRowWithoutText(int index) const {
+    SelectRow(index);
+    for (int subItem : {1, 2}) {
+        LVITEMA item = {};
+        item.iSubItem = subItem;
+        item.pszText = const_cast<char*>("");
+        SendMessageA(List(), LVM_SETITEMTEXTA, index, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
 bool MainWindowTest::TimerWasRunning() const {
     return KillTimer(main_, kRefreshTimerId) != FALSE;
 }

@@ -46,6 +46,9 @@ protected:
     // Rows whose path is `path` (exact bytes).
     std::vector<ListRow> RowsFor(const std::string& path) const;
     void SelectRow(int index) const;
+    // Selects the row and empties its path and class, which then read as no
+    // text, as when the control could not store them.
+    void SelectRowWithoutText(int index) const;
 
     // True when the refresh timer was running; it is stopped afterwards.
     bool TimerWasRunning() const;

@@ -240,4 +240,21 @@ TEST_F(ProcessListTest, SelectedRowAccessorsReadPathAndActualClass) {
     EXPECT_FALSE(GetSelectedPath(List(), buffer, sizeof(buffer)));
 }
 
+// A selected row whose texts could not be read, as when the control could not
+// store them: the accessors say there is no selection, with an empty buffer
+// whatever it held before.
+TEST_F(ProcessListTest, SelectedRowAccessorsFindNothingInARowWithoutText) {
+    HelperProcess& helper = StartHelper("blank.exe");
+    CreateMainWindow();
+    SelectRowWithoutText(RowsFor(helper.ReportedPath()).at(0).index);
+
+    char buffer[1040];
+    memset(buffer, 'x', sizeof(buffer));
+    EXPECT_FALSE(GetSelectedPath(List(), buffer, sizeof(buffer)));
+    EXPECT_EQ(buffer[0], '\0');
+    memset(buffer, 'x', sizeof(buffer));
+    EXPECT_FALSE(GetSelectedActualPriority(List(), buffer, sizeof(buffer)));
+    EXPECT_EQ(buffer[0], '\0');
+}
+
 }  // namespace

@@ -316,6 +316,25 @@ TEST_F(SetPriorityFixture, WithoutASelectedRowItSaysSoAndClosesByItself) {
     EXPECT_EQ(DataFile(), "<missing>");
 }
 
+// A selected row whose path cannot be read: the dialog says so and closes,
+// as with no selection at all, instead of offering a Rule for an empty path.
+TEST_F(SetPriorityFixture, OnARowWithoutTextItSaysSoAndClosesByItself) {
+    HelperProcess& helper = PrepareSelectedHelper(NORMAL_PRIORITY_CLASS);
+    SelectRowWithoutText(RowsFor(helper.ReportedPath()).at(0).index);
+    // Closes the dialog itself, so that a dialog that opened without its
+    // box does not wait for one.
+    answerer_->Act(
+        [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+    answerer_->Press(IDOK);
+    SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_SET_PRIORITY, 0), 0);
+    const auto& seen = answerer_->Seen();
+    ASSERT_EQ(seen.size(), 2u) << "the dialog, then its box";
+    EXPECT_EQ(seen[1].text, "ERROR(S): Could not get selected item text.");
+    EXPECT_EQ(seen[1].owner, seen[0].window);
+    EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u) << "no cycle follows";
+    EXPECT_EQ(DataFile(), "<missing>");
+}
+
 TEST_F(SetPriorityFixture, UnknownActualClassStartsWithoutChoiceAndOkAsksForOne) {
     HelperProcess& helper = PrepareSelectedHelper(NORMAL_PRIORITY_CLASS);
     // A row whose class the table does not know.

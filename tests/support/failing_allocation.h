@@ -1,0 +1,48 @@
+#pragma once
+
+// Allocation failure on demand, as on a machine short of memory. Linking
+// failing_allocation.cpp into a test executable replaces its global operator
+// new and delete (every form) with ones on malloc and free; while a
+// FailingAllocations lives, the first `allowed` allocations succeed and every
+// later one fails: the throwing forms throw std::bad_alloc, the nothrow forms
+// return null. Only the code between construction and destruction is
+// affected; test assertions belong outside.
+
+#include <cstddef>
+
+class FailingAllocations {
+public:
+    explicit FailingAllocations(size_t allowed);
+    ~FailingAllocations();
+    FailingAllocations(const FailingAllocations&) = delete;
+    FailingAllocations& operator=(const FailingAllocations&) = delete;
+
+    // Allocations asked for so far, failed ones included.
+    size_t Asked() const;
+    // True once one has failed.
+    bool Failed() const { return Asked() > allowed_; }
+
+private:
+    size_t allowed_;
+};
+
+// Inside a FailingAllocations: every allocation succeeds, uncounted, while
+// this lives (for the set-up a call needs before the part under test).
+class AllocationsAllowed {
+public:
+    AllocationsAllowed();
+    ~AllocationsAllowed();
+    AllocationsAllowed(const AllocationsAllowed&) = delete;
+    AllocationsAllowed& operator=(const AllocationsAllowed&) = delete;
+
+private:
+    bool wasArmed_;
+};
+
+// How many allocations `call` asks for when none fails.
+template <typename Call>
+size_t CountAllocations(Call call) {
+    FailingAllocations counting(static_cast<size_t>(-1));
+    call();
+    return counting.Asked();
+}
