@@ -5,10 +5,12 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "rules/data_file.h"
+#include "rules/data_file_lines.h"
 #include "rules/priority_table.h"
 #include "rules/text_file.h"
 
@@ -52,45 +54,46 @@ struct PathRecord {
 // second reader therefore pairs the first, third, fifth... line of every run
 // of consecutive lines equal to P with the line after it; both readers are
 // followed here in one pass.
+//
+// The keys are views into the one reading of the DataFile, which outlives
+// the summary: no line is copied.
 struct DataFileSummary {
-    std::unordered_map<std::string, PathRecord> records;
-    std::vector<const std::string*> firstPlaces;  // paths in order of their first valid Rule
+    std::unordered_map<std::string_view, PathRecord> records;
+    std::vector<std::string_view> firstPlaces;  // paths in order of their first valid Rule
     bool corrected = false;
     size_t lines = 0;       // non-blank lines
     size_t outerPairs = 0;  // Rules the outer reader paired, valid or not
 
-    PathRecord& Record(const char* path) { return records[path]; }
+    PathRecord& Record(std::string_view path) { return records[path]; }
 
-    void Read(LineReader& reader) {
-        std::unique_ptr<LineReader::Token[]> tokens(new LineReader::Token[2]);
-        LineReader::Token* previous = &tokens[0];
-        LineReader::Token* current = &tokens[1];
-        bool havePrevious = false;
-        size_t runIndex = 0;  // position of `previous` in its run of equal lines
+    void Read(const DataFileLines& reading) {
+        lines = reading.Count();
+        size_t runIndex = 0;  // position of the previous line in its run of equal lines
         bool outerOver = false;
-        for (size_t index = 0; reader.Next(current); ++index) {
-            ++lines;
-            bool sameAsPrevious = havePrevious && strcmp(previous->text, current->text) == 0;
-            if (havePrevious && runIndex % 2 == 0) {
-                // `previous` was paired by its own search: `current` is its class.
-                if (const PriorityClassEntry* row = ValidClass(current->text)) {
-                    Record(previous->text).lastClass = row;
+        for (size_t index = 0; index < reading.Count(); ++index) {
+            const std::string_view current = reading.Line(index);
+            if (index > 0) {
+                const std::string_view previous = reading.Line(index - 1);
+                if (runIndex % 2 == 0) {
+                    // `previous` was paired by its own search: `current` is its class.
+                    if (const PriorityClassEntry* row = ValidClass(current.data())) {
+                        Record(previous).lastClass = row;
+                    }
                 }
+                if (!outerOver && index % 2 == 1) {
+                    Outer(previous, current);
+                }
+                runIndex = previous == current ? runIndex + 1 : 0;
             }
-            if (!outerOver && index % 2 == 1) {
-                Outer(previous->text, current->text);
-            } else if (index % 2 == 0 && current->last) {
+            if (index % 2 == 0 && reading.IsLast(index)) {
                 outerOver = true;  // a last line without line end is no path line
             }
-            runIndex = sameAsPrevious ? runIndex + 1 : 0;
-            std::swap(previous, current);
-            havePrevious = true;
         }
     }
 
-    void Outer(const char* path, const char* className) {
+    void Outer(std::string_view path, std::string_view className) {
         ++outerPairs;
-        const PriorityClassEntry* row = FindClassByName(className);
+        const PriorityClassEntry* row = FindClassByName(className.data());
         if (!row) {
             corrected = true;
             return;
@@ -102,7 +105,7 @@ struct DataFileSummary {
         PathRecord& record = inserted.first->second;
         if (!record.firstClass) {
             record.firstClass = row;
-            firstPlaces.push_back(&inserted.first->first);
+            firstPlaces.push_back(inserted.first->first);
         }
     }
 
@@ -111,15 +114,15 @@ struct DataFileSummary {
     std::string Compacted() const {
         std::string out;
         bool classWritten[kPriorityClassCount] = {};
-        for (const std::string* path : firstPlaces) {
-            const PriorityClassEntry* asClass = FindClassByName(path->c_str());
+        for (std::string_view path : firstPlaces) {
+            const PriorityClassEntry* asClass = FindClassByName(path.data());
             if (asClass && classWritten[asClass - kPriorityClassTable]) {
                 continue;
             }
-            const PathRecord& record = records.at(*path);
+            const PathRecord& record = records.at(path);
             const PriorityClassEntry* row = record.lastClass ? record.lastClass : record.firstClass;
             classWritten[row - kPriorityClassTable] = true;
-            out += *path;
+            out += path;
             out += '\n';
             out += row->canonicalName;
             out += '\n';
@@ -199,11 +202,13 @@ void Compact(CompactionHost& host, const CompactionFiles& files, bool quiet) {
         return;
     }
 
-    DataFileSummary summary;
-    LineReader reader(dataFile.get());
-    summary.Read(reader);
-    bool readFailed = reader.Failed() || !scan.readable;
+    // The whole file in one reading, in large blocks.
+    std::unique_ptr<DataFileLines> reading(new DataFileLines);
+    const bool opened = reading->Read(files.dataFile);
     dataFile.reset();
+    DataFileSummary summary;
+    summary.Read(*reading);
+    bool readFailed = !opened || reading->Failed() || !scan.readable;
     if (readFailed) {
         // Half a DataFile must not replace the whole one.
         if (!quiet) {

@@ -63,6 +63,7 @@ bool DataFileLines::Read(const char* fileName) {
     starts_.clear();
     lastReachedEnd_ = false;
     full_ = false;
+    failed_ = false;
     // Closed however the reading ends: the buffers below may not be had.
     ScopedFile file(OpenTextFile(fileName, "rt"));
     if (!file) {
@@ -108,6 +109,7 @@ bool DataFileLines::Read(const char* fileName) {
     if (used > 0 && !full_) {
         Keep(read, used, true);
     }
+    failed_ = ferror(file.get()) != 0;
     return true;
 }
 

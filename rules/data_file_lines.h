@@ -29,6 +29,9 @@ public:
     // True for the read that reached the end of the file: a last line without
     // its line end, which never starts a Rule.
     bool IsLast(size_t i) const { return lastReachedEnd_ && i + 1 == starts_.size(); }
+    // True when the reading stopped short of the end of the file (a read
+    // error, or a file of 4 GB): what was read must not replace the file.
+    bool Failed() const { return failed_ || full_; }
 
     // Bytes held, for the benchmarks.
     size_t BytesHeld() const { return text_.capacity() + starts_.capacity() * sizeof(uint32_t); }
@@ -42,6 +45,7 @@ private:
     std::vector<uint32_t> starts_;
     bool lastReachedEnd_ = false;
     bool full_ = false;
+    bool failed_ = false;
 };
 
 // Walks the lines as the reading convention does: NextPathLine yields the next
