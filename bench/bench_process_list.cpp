@@ -18,19 +18,12 @@
 #include "res/resource.h"
 #include "support/scratch_folder.h"
 #include "ui/process_list.h"
+#include "bench/win_clock.h"
 
 namespace {
 
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
-}
-
-double NowMs() {
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 // Paths of the running processes, for Rules that match rows.

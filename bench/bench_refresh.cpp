@@ -27,16 +27,9 @@
 #include "ui/main_dialog.h"
 #include "ui/refresh_cycle.h"
 #include "win/shared_resources.h"
+#include "bench/win_clock.h"
 
 namespace {
-
-double NowMs() {
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

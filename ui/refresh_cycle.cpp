@@ -109,6 +109,7 @@ void ResetRefreshCounters() {
     gCounters = RefreshCounters{};
     gPathCache.Clear();
     gWatch.Forget();
+    gRulePaths = RulePathIndex{};
 }
 
 void RestartRefreshTimerOrQuit(HWND mainWindow) {
