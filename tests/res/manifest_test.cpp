@@ -72,6 +72,21 @@ public:
         return bytes;
     }
 
+    // One value of the application settings, as Windows reads it at start;
+    // empty with `error` set when the manifest does not hold it.
+    std::wstring Setting(const wchar_t* settingsNamespace, const wchar_t* name,
+                         DWORD* error) const {
+        wchar_t value[64] = {};
+        SIZE_T written = 0;
+        *error = 0;
+        if (!QueryActCtxSettingsW(0, created_ ? handle_ : nullptr, settingsNamespace, name, value,
+                                  std::size(value), &written)) {
+            *error = GetLastError();
+            return {};
+        }
+        return value;
+    }
+
 private:
     HANDLE handle_ = nullptr;
     bool created_ = false;
@@ -154,6 +169,24 @@ TEST_P(ManifestTest, HoldsOnlyTheProgramsOwnAssemblyForThisArchitecture) {
         reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION*>(assembly.data());
     ASSERT_NE(info->lpAssemblyEncodedAssemblyIdentity, nullptr);
     EXPECT_STREQ(info->lpAssemblyEncodedAssemblyIdentity, kIdentity);
+}
+
+// System aware: "true" in the 2005 settings, and nothing in the 2016 ones,
+// whose dpiAwareness would take precedence from Windows 10 1607 on.
+// "true/pm" or "per monitor" would leave the columns and icons, sized once at
+// start, wrong after a move to a monitor of another DPI.
+TEST_P(ManifestTest, DeclaresSystemDpiAwarenessOnly) {
+    ActivationContext context(GetParam());
+    ASSERT_TRUE(context.Usable(GetParam())) << "no activation context, error " << GetLastError();
+    DWORD error = 0;
+    EXPECT_EQ(context.Setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware",
+                              &error),
+              L"true");
+    EXPECT_EQ(error, 0u);
+    EXPECT_EQ(context.Setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                              L"dpiAwareness", &error),
+              L"");
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SXS_KEY_NOT_FOUND));
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramFileAndThisProcess, ManifestTest, testing::Bool(),
