@@ -32,6 +32,8 @@ void FillTrayIconData(NOTIFYICONDATAA* data, HWND window, HICON icon) {
 }
 
 void AddTrayIcon() {
+    // The application icon is loaded at the system's small-icon size, the size
+    // the notification area draws: no stretching above 96 dpi.
     FillTrayIconData(&gTrayData, gShared.mainWindow, gShared.applicationIcon);
     gTrayNotifier(NIM_ADD, &gTrayData);
 }

@@ -37,7 +37,7 @@ enum Column { kFileNameColumn, kPathColumn, kActualColumn, kRequestedColumn, kCo
 
 struct ColumnSpec {
     const char* header;
-    int width;
+    int width;  // pixels at 96 dpi
 };
 constexpr ColumnSpec kColumns[] = {
     {"Process FileName", 200},
@@ -49,6 +49,18 @@ static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == kColumnCount, "one entry
 
 HWND ProcessList(HWND mainWindow) {
     return GetDlgItem(mainWindow, IDC_PROCESS_LIST);
+}
+
+// The list's text grows with the screen's DPI, and the column widths, which
+// are pixels, must grow with it or the class names are cut. The program is
+// system DPI aware, so the screen's DPI is the one every window has.
+int ScaledFrom96Dpi(HWND window, int pixels) {
+    HDC dc = GetDC(window);
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 0;
+    if (dc) {
+        ReleaseDC(window, dc);
+    }
+    return dpi > 0 ? MulDiv(pixels, dpi, 96) : pixels;
 }
 
 // How a path is compared with a Rule's path: trimmed, ASCII capitals.
@@ -135,7 +147,7 @@ void SetupProcessListColumns(HWND mainWindow) {
     for (int i = 0; i < kColumnCount; ++i) {
         LVCOLUMNA column = {};
         column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM | LVCF_ORDER;
-        column.cx = kColumns[i].width;
+        column.cx = ScaledFrom96Dpi(list, kColumns[i].width);
         column.pszText = const_cast<char*>(kColumns[i].header);
         column.iSubItem = i;
         column.iOrder = i;

@@ -6,9 +6,9 @@
 // executable path can be read, with the file name (and the class icon), the
 // full path, the actual class and the class the DataFile requests.
 
-// Colours, full-row selection, the four columns and the priority image list
-// (which the control owns from then on). Once, while the main window
-// initialises.
+// Colours, full-row selection, the four columns (their widths scaled from 96
+// dpi to the screen's DPI) and the priority image list (which the control
+// owns from then on). Once, while the main window initialises.
 void SetupProcessListColumns(HWND mainWindow);
 
 class DataFileLines;

@@ -14,9 +14,16 @@ constexpr int kPriorityIconIds[] = {
     IDI_PRIORITY_ABOVE_NORMAL, IDI_PRIORITY_HIGH,         IDI_PRIORITY_REALTIME,
 };
 
+// The system's small-icon size: 16 at 96 dpi, more above it (20 at 120, 24
+// at 144, 32 at 192), where the resources hold an image drawn for it.
+SIZE SmallIconSize() {
+    return {GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)};
+}
+
 HICON LoadSmallIcon(int id) {
-    return static_cast<HICON>(
-        LoadImageA(gShared.instance, MAKEINTRESOURCEA(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    const SIZE size = SmallIconSize();
+    return static_cast<HICON>(LoadImageA(gShared.instance, MAKEINTRESOURCEA(id), IMAGE_ICON,
+                                         size.cx, size.cy, LR_DEFAULTCOLOR));
 }
 
 }  // namespace
@@ -45,7 +52,8 @@ HIMAGELIST CreatePriorityImageList() {
     for (size_t i = 0; i < sizeof(icons) / sizeof(icons[0]); ++i) {
         icons[i] = LoadSmallIcon(kPriorityIconIds[i]);
     }
-    HIMAGELIST list = ImageList_Create(16, 16, ILC_MASK | ILC_COLORDDB, 2, 0);
+    const SIZE size = SmallIconSize();
+    HIMAGELIST list = ImageList_Create(size.cx, size.cy, ILC_MASK | ILC_COLORDDB, 2, 0);
     for (HICON icon : icons) {
         if (list) {
             ImageList_ReplaceIcon(list, -1, icon);

@@ -11,7 +11,7 @@ constexpr COLORREF kDialogGrey = RGB(192, 192, 192);
 struct SharedResources {
     HINSTANCE instance;
     HWND mainWindow;
-    HICON applicationIcon;         // resource 103 at 16 x 16
+    HICON applicationIcon;         // resource 103 at the small-icon size
     HBRUSH dialogBrush;            // background of the grey dialogs
     HIMAGELIST priorityImageList;  // owned by the process list once attached
 };
@@ -24,7 +24,8 @@ void CreateSharedResources();
 // Releases what CreateSharedResources made; the reverse order.
 void ReleaseSharedResources();
 
-// The six priority icons as one image list, image index 0 (idle) to 5
-// (realtime). Null when the list cannot be created; the icons loaded for it
-// are released either way (the list keeps copies).
+// The six priority icons as one image list at the system's small-icon size
+// (16 x 16 at 96 dpi), image index 0 (idle) to 5 (realtime). Null when the
+// list cannot be created; the icons loaded for it are released either way
+// (the list keeps copies).
 HIMAGELIST CreatePriorityImageList();
