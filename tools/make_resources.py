@@ -71,17 +71,37 @@ def frame(img, x0, y0, x1, y1, colour):
         img[y][x0] = img[y][x1] = colour
 
 
-def priority_icon(level):
+# The sizes Windows asks for between 100% and 200% (96 to 192 dpi): the small
+# icon (list, tray, title bars) and the big one (Alt+Tab, Explorer, the Links
+# dialog). At 96 dpi only the 16 x 16 and 32 x 32 images are used.
+SMALL_SIZES = [16, 20, 24, 32]
+BIG_SIZES = [32, 40, 48, 64]
+
+# Per size: frame thickness, bar width, gap between bars, the first bar's x,
+# and the rows of the highest bar (top, bottom). 16 is the original drawing;
+# 32 is it with every pixel doubled; 20 and 24 are drawn for their own grid.
+PRIORITY_GEOMETRY = {
+    16: (1, 1, 1, 2, 2, 13),
+    20: (1, 1, 2, 2, 2, 17),
+    24: (1, 2, 1, 3, 3, 20),
+    32: (2, 2, 2, 4, 4, 27),
+}
+
+
+def priority_icon(level, size=16):
     """Six bars in a frame; `level` + 1 of them lit, in the level's colour."""
     colours = [BLUE, CYAN, GREEN, YELLOW, RED, MAGENTA]
-    img = canvas(16)
-    rect(img, 0, 0, 15, 15, GREY)
-    frame(img, 0, 0, 15, 15, BLACK)
+    thickness, width, gap, left, top, bottom = PRIORITY_GEOMETRY[size]
+    img = canvas(size)
+    rect(img, 0, 0, size - 1, size - 1, GREY)
+    for t in range(thickness):
+        frame(img, t, t, size - 1 - t, size - 1 - t, BLACK)
+    tallest = bottom - top + 1
     for bar in range(6):
-        x = 2 + bar * 2
-        top = 12 - bar * 2
+        x = left + bar * (width + gap)
+        height = ((bar + 1) * tallest + 3) // 6  # rounded sixths of the tallest
         lit = bar <= level
-        rect(img, x, top, x, 13, colours[level] if lit else DGREY)
+        rect(img, x, bottom - height + 1, x + width - 1, bottom, colours[level] if lit else DGREY)
     return img
 
 
@@ -90,7 +110,8 @@ def app_icon(size):
     img = canvas(size)
     s = size / 32.0
     rect(img, 1, 1, size - 2, size - 2, WHITE)
-    frame(img, 1, 1, size - 2, size - 2, BLACK)
+    for t in range(max(1, size // 32)):  # a thicker frame from 64 on
+        frame(img, 1 + t, 1 + t, size - 2 - t, size - 2 - t, BLACK)
     colours = [BLUE, GREEN, YELLOW, RED]
     for i, colour in enumerate(colours):
         x0 = int((5 + i * 6) * s)
@@ -148,10 +169,11 @@ def donate_bitmap():
 
 
 def main():
-    write_icon("app.ico", [app_icon(32), app_icon(16)])
+    app_sizes = sorted(set(SMALL_SIZES + BIG_SIZES), reverse=True)
+    write_icon("app.ico", [app_icon(size) for size in app_sizes])
     names = ["idle", "below_normal", "normal", "above_normal", "high", "realtime"]
     for level, name in enumerate(names):
-        write_icon(f"priority_{name}.ico", [priority_icon(level)])
+        write_icon(f"priority_{name}.ico", [priority_icon(level, size) for size in SMALL_SIZES])
     donate_bitmap()
 
 
