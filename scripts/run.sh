@@ -19,12 +19,16 @@
 # prefixes, whose tests lower every process in them and whose windows have no
 # X driver. DEVORA_RUN_PREFIX and DEVORA_RUN_DIR (the state, log and Xvfb
 # display file, build/run) name others, for a run beside this one.
+# DEVORA_RUN_DPI (96, 144, 192...) gives the prefix that DPI before the start,
+# as Windows' display scaling would (kept for later runs in that prefix), and
+# DEVORA_RUN_DESKTOP the desktop's size (default 1024x768).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export DEVORA_BUILD="${DEVORA_BUILD:-$ROOT/build}"
 RUN_DIR="${DEVORA_RUN_DIR:-$DEVORA_BUILD/run}"
 STATE="$RUN_DIR/state"
 RUN_TREE=win
+DESKTOP="${DEVORA_RUN_DESKTOP:-1024x768}"
 
 use_run_prefix() {
     export WINEDEBUG=-all
@@ -83,7 +87,7 @@ case "${1:-}" in
     exit 0
     ;;
 -h | --help)
-    sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
     ;;
 --x86)
@@ -119,7 +123,7 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     saved_build="$DEVORA_BUILD"
     DEVORA_BUILD="$RUN_DIR"
     unset DISPLAY DEVORA_XVFB_PID
-    source "$ROOT/scripts/xvfb-env.sh"
+    DEVORA_XVFB_SCREEN="$DESKTOP" source "$ROOT/scripts/xvfb-env.sh"
     DEVORA_BUILD="$saved_build"
     RUN_XVFB_PID="${DEVORA_XVFB_PID:-}"
 fi
@@ -131,10 +135,18 @@ if [ ! -f "$WINEPREFIX/.devora-ready" ]; then
     "$DEVORA_WINE" wineboot -i </dev/null >/dev/null 2>&1
     touch "$WINEPREFIX/.devora-ready"
 fi
+if [ -n "${DEVORA_RUN_DPI:-}" ]; then
+    # Wine takes the DPI from these two values as a process starts.
+    for key in 'HKCU\Control Panel\Desktop' \
+        'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+        "$DEVORA_WINE" reg add "$key" /v LogPixels /t REG_DWORD /d "$DEVORA_RUN_DPI" /f \
+            </dev/null >/dev/null 2>&1
+    done
+fi
 
 cd "$FOLDER"
 # Wine's drive Z: is the Unix root.
-setsid "$DEVORA_WINE" explorer /desktop=shell,1024x768,x11 "Z:${PROGRAM//\//\\}" \
+setsid "$DEVORA_WINE" explorer /desktop=shell,"$DESKTOP",x11 "Z:${PROGRAM//\//\\}" \
     </dev/null >"$RUN_DIR/wine.log" 2>&1 &
 RUN_DESKTOP_PID=$!
 cat >"$STATE" <<EOF
@@ -147,7 +159,7 @@ EOF
 
 cat <<EOF
 
-Velloran_DEVORA is starting on display $DISPLAY, in a 1024x768 Wine desktop
+Velloran_DEVORA is starting on display $DISPLAY, in a $DESKTOP Wine desktop
 window, from the folder $FOLDER
 (its DataFile: $FOLDER/Velloran_DEVORA.dta.txt).
 

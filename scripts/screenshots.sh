@@ -2,7 +2,9 @@
 # Makes the pictures of the README from the real program under Wine, on its
 # own desktop (scripts/run.sh with a fresh prefix and an Xvfb of its own),
 # driven as a user would with xdotool: the main window with Rules for running
-# Wine processes, the Set Priority dialog, the tray menu, the Links dialog.
+# Wine processes, the Set Priority dialog, the tray menu, the Links dialog;
+# then the main window again at 96, 144 and 192 dpi (Windows' 100%, 150% and
+# 200%), each on a desktop as many times larger.
 # This is how the pictures in docs/ are refreshed:
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER]     (default docs/)
@@ -125,3 +127,22 @@ sleep 1.5
 read -r x y w h <<<"$rect"
 x=$((x - 40)) y=$((y - 40))
 shot tray_menu "$x" "$y" $((width - x)) $((height - y))
+
+# The main window at three DPIs, from the same folder: the same program
+# started again in the same prefix, which takes the DPI as it starts.
+for dpi in 96 144 192; do
+    stop
+    unset DISPLAY
+    DEVORA_RUN_DPI=$dpi DEVORA_RUN_DESKTOP="$((1024 * dpi / 96))x$((768 * dpi / 96))" \
+        "$ROOT/scripts/run.sh" "$FOLDER" >"$WORK/run-$dpi.log"
+    # shellcheck disable=SC1091
+    source "$DEVORA_RUN_DIR/state"
+    export DISPLAY="$RUN_DISPLAY"
+    wait_for 3 rect "#32770" "$MAIN"
+    sleep 3
+    remote show
+    wait_for 0 rect "#32770" "$MAIN"
+    sleep 1
+    read -r x y w h <<<"$rect"
+    shot "main_window_${dpi}dpi" "$x" "$y" "$w" "$h"
+done
