@@ -1,7 +1,6 @@
 #include "app/single_instance.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "ui/main_dialog.h"
@@ -127,9 +126,12 @@ std::wstring FolderInstanceName(const std::wstring& folder) {
     while (!key.empty() && (key.back() == L'\\' || key.back() == L'/')) {
         key.pop_back();
     }
-    wchar_t name[64];
-    swprintf(name, sizeof(name) / sizeof(name[0]), L"Local\\Velloran_DEVORA-%016llX",
-             static_cast<unsigned long long>(Fnv1a64(key)));
+    // Written out by hand: the same digits whichever C runtime formats.
+    std::wstring name = L"Local\\Velloran_DEVORA-";
+    const std::uint64_t hash = Fnv1a64(key);
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        name += L"0123456789ABCDEF"[(hash >> shift) & 0xF];
+    }
     return name;
 }
 

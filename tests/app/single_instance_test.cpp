@@ -108,6 +108,12 @@ TEST(FolderInstanceName, SpellingsOfOneFolderGiveOneNameAndOtherFoldersOthers) {
             ASSERT_EQ(name.compare(0, 6, L"Local\\"), 0);
             EXPECT_EQ(name.find(L'\\', 6), std::wstring::npos);
             EXPECT_LT(name.size(), static_cast<size_t>(MAX_PATH));
+            // 64 bits of hash, in digits both builds write alike.
+            const std::wstring prefix = L"Local\\Velloran_DEVORA-";
+            ASSERT_EQ(name.compare(0, prefix.size(), prefix), 0);
+            const std::wstring digits = name.substr(prefix.size());
+            EXPECT_EQ(digits.size(), 16u);
+            EXPECT_EQ(digits.find_first_not_of(L"0123456789ABCDEF"), std::wstring::npos);
         }
     }
 }
@@ -165,30 +171,32 @@ OwnedProcess StartProgramIn(const std::wstring& folder) {
     return OwnedProcess(info.hProcess);
 }
 
-// The top-level "#32770" windows of one process with that title.
+struct WindowSearch {
+    DWORD processId;
+    const char* title;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam) {
+    auto* search = reinterpret_cast<WindowSearch*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[32] = {};
+    char text[128] = {};
+    GetClassNameA(window, className, sizeof(className));
+    GetWindowTextA(window, text, sizeof(text));
+    if (owner == search->processId && strcmp(className, "#32770") == 0 &&
+        strcmp(text, search->title) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The top-level "#32770" window of one process with that title.
 HWND FindWindowOf(DWORD processId, const char* title) {
-    struct Search {
-        DWORD processId;
-        const char* title;
-        HWND found;
-    } search = {processId, title, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            char className[32] = {};
-            char text[128] = {};
-            GetClassNameA(window, className, sizeof(className));
-            GetWindowTextA(window, text, sizeof(text));
-            if (owner == s->processId && strcmp(className, "#32770") == 0 &&
-                strcmp(text, s->title) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search = {processId, title, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
