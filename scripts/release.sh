@@ -2,15 +2,17 @@
 # Builds the zips for Windows users, in dist/:
 #   Velloran_DEVORA-<version>-x64.zip and Velloran_DEVORA-<version>-x86.zip,
 # each one folder holding the program (the tested build, without its debug
-# information), README.txt (release/README.txt) and LICENSE.txt.
+# information), README.txt (release/README.txt) and LICENSE.txt, and beside
+# them SHA256SUMS, the two zips' SHA-256 sums in the format of `sha256sum`
+# (`sha256sum -c SHA256SUMS` checks them; on Windows see release/README.txt).
 #
-#   scripts/release.sh           make the zips
+#   scripts/release.sh           make the zips and SHA256SUMS
 #   scripts/release.sh --check   make them, then build both programs again in
-#                                a fresh folder, make the zips again and
-#                                compare them byte for byte (CI runs this)
+#                                a fresh folder, make the zips and sums again
+#                                and compare them byte for byte (CI runs this)
 #
 # The zips depend only on the commit: every time in them, the executables'
-# link time included, is the commit's time.
+# link time included, is the commit's time. So do the sums.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export DEVORA_BUILD="${DEVORA_BUILD:-$ROOT/build}"
@@ -61,10 +63,15 @@ make_zips() {
             "LICENSE.txt=$ROOT/LICENSE"
         rm -rf "$stage"
     done
+    # Bare names, in a fixed order: the file checks the zips beside it,
+    # wherever they are put, and is the same for the same zips.
+    (cd "$out" && sha256sum "Velloran_DEVORA-$version-x64.zip" \
+        "Velloran_DEVORA-$version-x86.zip" >SHA256SUMS)
 }
 
 make_zips "$DEVORA_BUILD" "$ROOT/dist"
-ls -l "$ROOT"/dist/Velloran_DEVORA-"$version"-*.zip
+ls -l "$ROOT"/dist/Velloran_DEVORA-"$version"-*.zip "$ROOT/dist/SHA256SUMS"
+(cd "$ROOT/dist" && sha256sum -c SHA256SUMS)
 
 if [ -n "$check" ]; then
     # Another folder, another time of building: nothing of either may show.
@@ -73,8 +80,7 @@ if [ -n "$check" ]; then
     echo "Building both programs again in $again to compare"
     make_zips "$again/build" "$again/dist"
     differ=0
-    for arch in x64 x86; do
-        name="Velloran_DEVORA-$version-$arch.zip"
+    for name in "Velloran_DEVORA-$version-x64.zip" "Velloran_DEVORA-$version-x86.zip" SHA256SUMS; do
         if cmp "$ROOT/dist/$name" "$again/dist/$name"; then
             echo "$name: reproducible ($(sha256sum <"$ROOT/dist/$name" | cut -c1-16)...)"
         else

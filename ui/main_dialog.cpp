@@ -77,8 +77,46 @@ void OnTrayNotify(HWND dialog, WPARAM iconId, LPARAM mouseMessage) {
     }
 }
 
+// Where the list's menu opens for the keyboard: at the row its commands act
+// on (the selection mark, as for Set Priority), scrolled into view, beside
+// the row's file name and half-way down the row; at the list's top-left
+// corner when no row is marked.
+POINT ListMenuPointForKeyboard(HWND list) {
+    POINT at = {0, 0};
+    const int row = static_cast<int>(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0));
+    if (row >= 0) {
+        SendMessageA(list, LVM_ENSUREVISIBLE, row, FALSE);
+        RECT label = {};
+        label.left = LVIR_LABEL;
+        if (SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&label))) {
+            RECT client = {};
+            GetClientRect(list, &client);
+            at.x = label.left < client.left ? client.left : label.left;
+            at.y = (label.top + label.bottom) / 2;
+            if (at.y < client.top || at.y >= client.bottom) {
+                at.y = client.top;
+            }
+        }
+    }
+    ClientToScreen(list, &at);
+    return at;
+}
+
+void ShowListMenuForKeyboard(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_PROCESS_LIST);
+    ShowPopupMenuAt(dialog, IDM_LISTVIEW, ListMenuPointForKeyboard(list));
+}
+
 void OnNotify(HWND dialog, const NMHDR* header) {
     switch (header->code) {
+        case LVN_KEYDOWN:
+            // Wine makes no WM_CONTEXTMENU of the menu key, so its press
+            // opens the menu; the menu's own loop then takes the release,
+            // from which Windows would have made a second one.
+            if (reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey == VK_APPS) {
+                ShowListMenuForKeyboard(dialog);
+            }
+            break;
         case NM_RCLICK:
             ShowPopupMenu(dialog, IDM_LISTVIEW);
             break;
@@ -87,6 +125,18 @@ void OnNotify(HWND dialog, const NMHDR* header) {
             break;
         default:
             break;
+    }
+}
+
+// Shift+F10 reaches the dialog from the list as WM_CONTEXTMENU at (-1, -1),
+// and so does the menu key's release on Windows. A right click has already
+// opened the menu on NM_RCLICK; the WM_CONTEXTMENU the list sends after it,
+// at the mouse, is left alone.
+void OnContextMenu(HWND dialog, HWND source, LPARAM position) {
+    const bool fromKeyboard =
+        static_cast<short>(LOWORD(position)) == -1 && static_cast<short>(HIWORD(position)) == -1;
+    if (source == GetDlgItem(dialog, IDC_PROCESS_LIST) && fromKeyboard) {
+        ShowListMenuForKeyboard(dialog);
     }
 }
 
@@ -107,6 +157,9 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return FALSE;
         case WM_NOTIFY:
             OnNotify(dialog, reinterpret_cast<const NMHDR*>(lParam));
+            return FALSE;
+        case WM_CONTEXTMENU:
+            OnContextMenu(dialog, reinterpret_cast<HWND>(wParam), lParam);
             return FALSE;
         case WM_COMMAND:
             RunMainCommand(dialog, LOWORD(wParam));

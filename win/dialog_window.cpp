@@ -70,14 +70,18 @@ void SetupDialogWindow(HWND window, const char* subTitle, bool centreOverOwner, 
 }
 
 void ShowPopupMenu(HWND owner, int menuResource) {
-    HMENU menu = LoadMenuA(gShared.instance, MAKEINTRESOURCEA(menuResource));
-    HMENU popup = GetSubMenu(menu, 0);
     POINT cursor = {};
     GetCursorPos(&cursor);
+    ShowPopupMenuAt(owner, menuResource, cursor);
+}
+
+void ShowPopupMenuAt(HWND owner, int menuResource, POINT screenPoint) {
+    HMENU menu = LoadMenuA(gShared.instance, MAKEINTRESOURCEA(menuResource));
+    HMENU popup = GetSubMenu(menu, 0);
     // Without the foreground the menu would not close when the user clicks
     // elsewhere (a tray menu's owner is usually hidden).
     SetForegroundWindow(owner);
-    TrackPopupMenu(popup, 0, cursor.x, cursor.y, 0, owner, nullptr);
+    TrackPopupMenu(popup, 0, screenPoint.x, screenPoint.y, 0, owner, nullptr);
     SetForegroundWindow(owner);
     DestroyMenu(menu);
 }

@@ -32,8 +32,10 @@ std::vector<MenuItem> MenuItems(HMENU menu) {
     return items;
 }
 
-// The items of the popup menu open at the moment; closes it without a choice.
+// The items of the popup menu open at the moment, and where it is on the
+// screen; closes it without a choice.
 std::vector<MenuItem> gOpenMenu;
+RECT gOpenMenuRect = {};
 int gMenusSeen = 0;
 
 void CALLBACK ReadAndCloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
@@ -45,6 +47,7 @@ void CALLBACK ReadAndCloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
     ++gMenusSeen;
     HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
     gOpenMenu = MenuItems(menu);
+    GetWindowRect(menuWindow, &gOpenMenuRect);
     EndMenu();
 }
 
@@ -211,6 +214,108 @@ TEST_F(TrayNotifyTest, RightClickInTheListShowsTheListMenu) {
     });
     EXPECT_EQ(gMenusSeen, 1);
     ExpectMenu(listMenu, kListMenu, "list menu");
+}
+
+// The keyboard's ways to a context menu, sent to the list as the system
+// delivers them to the window with the focus. The key's release waits in the
+// queue, where a menu's own loop takes it, as it does on a real keyboard;
+// what no menu took is thrown away.
+void PressKey(HWND list, UINT down, UINT up, WPARAM key, bool shift) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE shiftWas = keys[VK_SHIFT];
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PostMessageA(list, up, key, static_cast<LPARAM>(0xC0000001u));
+    SendMessageA(list, down, key, 0x00000001);
+    keys[VK_SHIFT] = shiftWas;
+    SetKeyboardState(keys);
+    MSG left;
+    while (PeekMessageA(&left, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+}
+
+// F10 is a system key; with Shift the default procedure makes WM_CONTEXTMENU
+// at (-1, -1) of it, which the list passes to its parent.
+void PressShiftF10(HWND list) {
+    PressKey(list, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_F10, true);
+}
+
+void PressMenuKey(HWND list) {
+    PressKey(list, WM_KEYDOWN, WM_KEYUP, VK_APPS, false);
+}
+
+void SendContextMenuAtMinusOne(HWND list) {
+    SendMessageA(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
+}
+
+TEST_F(TrayNotifyTest, TheKeyboardOpensTheListMenuAtTheSelectedRow) {
+    for (int i = 0; i < 6; ++i) {
+        StartHelper("row" + std::to_string(i) + ".exe");
+    }
+    CreateMainWindow();
+    // Low enough that the rows do not all fit: the list scrolls to the row.
+    SetWindowPos(main_, nullptr, 100, 100, 600, 160, SWP_NOZORDER);
+    ShowWindow(main_, SW_SHOWNORMAL);
+    HWND list = List();
+    SetFocus(list);
+    const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    const int perPage = static_cast<int>(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(rows, perPage + 2);
+    // Far from the cursor, which a menu for the mouse would follow.
+    SetCursorPos(0, 0);
+
+    // No row marked yet: the menu opens at the list's top-left corner (and
+    // its commands say that nothing is selected).
+    ASSERT_EQ(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0), -1);
+    OpenAndReadMenu([&] { PressShiftF10(list); });
+    ASSERT_EQ(gMenusSeen, 1);
+    POINT corner = {0, 0};
+    ClientToScreen(list, &corner);
+    EXPECT_EQ(gOpenMenuRect.left, corner.x);
+    EXPECT_EQ(gOpenMenuRect.top, corner.y);
+
+    struct Case {
+        const char* name;
+        void (*press)(HWND);
+    };
+    const Case cases[] = {
+        {"Shift+F10", PressShiftF10},
+        {"menu key", PressMenuKey},
+        {"WM_CONTEXTMENU at -1,-1", SendContextMenuAtMinusOne},
+    };
+    for (const Case& c : cases) {
+        for (int row : {2, rows - 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", row " << row);
+            SelectRow(row);
+            // The user scrolled away from the marked row.
+            SendMessageA(list, LVM_ENSUREVISIBLE, row == 2 ? rows - 1 : 0, FALSE);
+            const auto menu = OpenAndReadMenu([&] { c.press(list); });
+            ASSERT_EQ(gMenusSeen, 1);
+            ExpectMenu(menu, kListMenu, "list menu");
+            // The row was scrolled into view; the menu's corner lies on it.
+            RECT rowRect = {};
+            rowRect.left = LVIR_BOUNDS;
+            ASSERT_TRUE(
+                SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rowRect)));
+            MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rowRect), 2);
+            RECT listRect = {};
+            GetWindowRect(list, &listRect);
+            EXPECT_GE(gOpenMenuRect.top, rowRect.top);
+            EXPECT_LE(gOpenMenuRect.top, rowRect.bottom);
+            EXPECT_GE(gOpenMenuRect.left, listRect.left);
+            EXPECT_LE(gOpenMenuRect.left, listRect.right);
+        }
+    }
+
+    // The list sends WM_CONTEXTMENU at the mouse after a right click, whose
+    // NM_RCLICK has opened the menu already: no second menu.
+    SelectRow(2);
+    OpenAndReadMenu([&] {
+        SendMessageA(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(300, 200));
+    });
+    EXPECT_EQ(gMenusSeen, 0) << "a second menu after a right click";
+    EXPECT_TRUE(answerer_->Seen().empty());
 }
 
 TEST_F(TrayNotifyTest, CloseHidesAndExitOrSessionEndPostsQuit) {
