@@ -20,9 +20,8 @@ PathForm PathInCodePage(const wchar_t* wide, uint32_t count, char* path, uint32_
     // nor the question.
     const bool utf8 = GetACP() == CP_UTF8;
     const int bytes = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide,
-                                          static_cast<int>(count), converted,
-                                          sizeof(converted) - 1, nullptr,
-                                          utf8 ? nullptr : &usedDefault);
+                                          static_cast<int>(count), converted, sizeof(converted) - 1,
+                                          nullptr, utf8 ? nullptr : &usedDefault);
     if (bytes <= 0) {
         return PathForm::Unreadable;
     }
@@ -42,13 +41,11 @@ ProcessHandle Win32ProcessAccess::OpenProcess(uint32_t access, bool inherit, uin
     return ::OpenProcess(access, inherit ? TRUE : FALSE, id);
 }
 
-PathForm Win32ProcessAccess::QueryModulePath(ProcessHandle process, char* path,
-                                             uint32_t length) {
+PathForm Win32ProcessAccess::QueryModulePath(ProcessHandle process, char* path, uint32_t length) {
     wchar_t wide[kProcessPathLength];
-    const DWORD count =
-        process ? GetModuleFileNameExW(static_cast<HANDLE>(process), nullptr, wide,
-                                       kProcessPathLength)
-                : 0;
+    const DWORD count = process ? GetModuleFileNameExW(static_cast<HANDLE>(process), nullptr, wide,
+                                                       kProcessPathLength)
+                                : 0;
     return PathInCodePage(wide, count, path, length);
 }
 

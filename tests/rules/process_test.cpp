@@ -125,8 +125,7 @@ TEST(PathInCodePage, WritesAPathExactlyOrSaysItCannot) {
     const Case cases[] = {
         {L"C:\\caf\u00E9\\a.exe", 1040, PathForm::Exact, "C:\\caf\xE9\\a.exe"},
         {L"C:\\\u0142\\a.exe", 1040, PathForm::NotInCodePage, "C:\\?\\a.exe"},
-        {L"C:\\\u65E5\u672C\u8A9E\\cjk.exe", 1040, PathForm::NotInCodePage,
-         "C:\\???\\cjk.exe"},
+        {L"C:\\\u65E5\u672C\u8A9E\\cjk.exe", 1040, PathForm::NotInCodePage, "C:\\???\\cjk.exe"},
         {L"", 1040, PathForm::Unreadable, ""},
         // Cut to the buffer, as the ANSI calls cut it.
         {L"C:\\abcdefgh.exe", 8, PathForm::Exact, "C:\\abcd"},

@@ -220,8 +220,7 @@ bool FakeProcessAccess::SetPriorityClass(ProcessHandle handle, uint32_t classVal
         return false;
     }
     events.push_back(Event{Event::SetClass, process->id, classValue});
-    process->priorityClass =
-        realtimeBecomesHigh && classValue == 0x100 ? 0x80 : classValue;
+    process->priorityClass = realtimeBecomesHigh && classValue == 0x100 ? 0x80 : classValue;
     return true;
 }
 

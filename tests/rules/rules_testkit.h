@@ -91,7 +91,7 @@ public:
     // accepted and gives HIGH.
     bool realtimeBecomesHigh = false;
 
-    std::vector<Event> events;  // the classes asked for
+    std::vector<Event> events;      // the classes asked for
     uint64_t pathQueries = 0;       // main-module paths asked
     uint64_t imagePathQueries = 0;  // image names asked
     int64_t openHandles = 0;

@@ -154,9 +154,10 @@ TEST_F(WindowsBehaviourTest, RealtimeGrantedAsHighShowsHighAndEachPassAsksAgainQ
 // finds nothing to change, exactly as the line-by-line algorithm, which reads
 // the class before each Rule, does.
 TEST_F(WindowsBehaviourTest, RealtimeGrantedAsHighTakesTheStepsOfTheLiteralAlgorithm) {
-    WriteFileBytes(dataFile_,
-                   "C:\\a.exe\r\nREALTIME_PRIORITY_CLASS\r\nC:\\a.exe\r\nREALTIME_PRIORITY_CLASS\r\n"
-                   "C:\\b.exe\r\nREALTIME_PRIORITY_CLASS\r\nC:\\b.exe\r\nHIGH_PRIORITY_CLASS\r\n");
+    WriteFileBytes(
+        dataFile_,
+        "C:\\a.exe\r\nREALTIME_PRIORITY_CLASS\r\nC:\\a.exe\r\nREALTIME_PRIORITY_CLASS\r\n"
+        "C:\\b.exe\r\nREALTIME_PRIORITY_CLASS\r\nC:\\b.exe\r\nHIGH_PRIORITY_CLASS\r\n");
     FakeProcessAccess literal;
     literal.realtimeBecomesHigh = true;
     literal.ownPath = kOwn;
@@ -221,8 +222,8 @@ TEST_F(WindowsBehaviourTest, WhereTheModulePathFailsTheImageNameIsReadByEveryRea
     system_.processes[1].priorityClass = kHigh;
     system_.events.clear();
     EmergencyLowerAllThrough(system_);
-    EXPECT_EQ(system_.events, (std::vector<Event>{Set(4, kRealtime), Set(8, kBelowNormal),
-                                                  Set(12, kBelowNormal)}));
+    EXPECT_EQ(system_.events,
+              (std::vector<Event>{Set(4, kRealtime), Set(8, kBelowNormal), Set(12, kBelowNormal)}));
 
     // Started between refreshes, the watch sees it as a program a Rule names.
     NewProcessWatch watch;

@@ -42,10 +42,9 @@ bool OwnedProcess::Start(const std::wstring& commandLine) {
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
     std::wstring line = commandLine;  // CreateProcessW may write into it
-    if (line.empty() ||
-        !CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE,
-                        DETACHED_PROCESS | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
-                        &info)) {
+    if (line.empty() || !CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE,
+                                        DETACHED_PROCESS | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                                        &startup, &info)) {
         return false;
     }
     CloseHandle(info.hThread);
