@@ -25,32 +25,49 @@ void CopyBounded(char* target, const char* source, size_t size) {
     target[size - 1] = '\0';
 }
 
-void ReadOwnPath(ProcessAccess& system, char* ownPath) {
-    ownPath[0] = '\0';
-    if (system.QueryOwnModuleFileName(ownPath, kOwnPathLength) == 0) {
-        ownPath[0] = '\0';
+// The program's own path, trimmed and upper-cased, and its form.
+struct OwnPath {
+    char text[kOwnPathLength];
+    PathForm form;
+
+    // A process runs the program itself when its path reads the same and is
+    // of the same form: a path outside the code page is compared as shown,
+    // so that the program and its copies in such a folder stay at realtime
+    // and are never lowered. An empty own path (unreadable) matches nothing.
+    bool Is(const char* upperPath, PathForm pathForm) const {
+        return form != PathForm::Unreadable && pathForm == form && strcmp(upperPath, text) == 0;
     }
-    ownPath[kOwnPathLength - 1] = '\0';
-    TrimWhitespace(ownPath);
-    ToUpperInPlace(ownPath);
+};
+
+void ReadOwnPath(ProcessAccess& system, OwnPath* own) {
+    own->text[0] = '\0';
+    own->form = system.QueryOwnPath(own->text, kOwnPathLength);
+    if (own->form == PathForm::Unreadable) {
+        own->text[0] = '\0';
+    }
+    own->text[kOwnPathLength - 1] = '\0';
+    TrimWhitespace(own->text);
+    ToUpperInPlace(own->text);
 }
 
 // The running processes by upper-cased path, each path's processes in
-// enumeration order; the program's own processes apart.
+// enumeration order; the program's own processes apart. A path the code page
+// cannot write exactly is no path a Rule can name: it is left out.
 class ProcessPaths {
 public:
-    void Read(const ProcessTable& table, const char* ownPath) {
+    void Read(const ProcessTable& table, const OwnPath& own) {
         char path[kProcessPathLength];
         paths_.reserve(table.Count());
         for (uint32_t i = 0; i < table.Count(); ++i) {
-            if (!table.Row(i).pathRead) {
+            const ProcessRow& row = table.Row(i);
+            if (!row.pathRead) {
                 continue;
             }
             CopyBounded(path, table.Path(i).c_str(), sizeof(path));
             ToUpperInPlace(path);
-            if (strcmp(path, ownPath) == 0) {
+            if (own.Is(path, row.pathExact ? PathForm::Exact : PathForm::NotInCodePage)) {
                 own_.push_back(i);
-            } else {
+            } else if (row.pathExact) {
                 paths_.emplace_back(path);
                 indices_.push_back(i);
             }
@@ -101,8 +118,8 @@ private:
 // line, and the processes after the match are compared with that line (so a
 // class line can itself match a later process), before the next path line.
 void ApplyRules(ProcessTable& table, const DataFileLines& lines, EnforcementHost& host) {
-    char ownPath[kOwnPathLength];
-    ReadOwnPath(table.System(), ownPath);
+    OwnPath own;
+    ReadOwnPath(table.System(), &own);
     ProcessPaths paths;
     bool pathsRead = false;
     bool reported = false;
@@ -110,7 +127,7 @@ void ApplyRules(ProcessTable& table, const DataFileLines& lines, EnforcementHost
     std::string_view line;
     while (walk.NextPathLine(&line)) {
         if (!pathsRead) {
-            paths.Read(table, ownPath);
+            paths.Read(table, own);
             pathsRead = true;
             for (uint32_t i : paths.Own()) {
                 table.SetClass(i, kRealtimeClass);
@@ -160,8 +177,8 @@ void LowerAllReachable(ProcessAccess& system) {
     if (!snapshot || !snapshot->Enumerate()) {
         return;
     }
-    char ownPath[kOwnPathLength];
-    ReadOwnPath(system, ownPath);
+    OwnPath own;
+    ReadOwnPath(system, &own);
     if (!snapshot->OpenAll()) {
         return;
     }
@@ -171,10 +188,13 @@ void LowerAllReachable(ProcessAccess& system) {
         if (system.GetPriorityClass(process) == kBelowNormalClass) {
             continue;
         }
-        if (!snapshot->ReadPath(i, path)) {
+        // A path outside the code page is still a path: such a process is
+        // lowered like any other, unless it is the program itself.
+        const PathForm form = snapshot->ReadPath(i, path);
+        if (form == PathForm::Unreadable) {
             continue;
         }
-        if (strcmp(path, ownPath) == 0) {
+        if (own.Is(path, form)) {
             system.SetPriorityClass(process, kRealtimeClass);
             continue;
         }

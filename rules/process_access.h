@@ -16,6 +16,18 @@ constexpr uint32_t kIdleClass = 0x40;
 constexpr uint32_t kBelowNormalClass = 0x4000;
 constexpr uint32_t kRealtimeClass = 0x100;
 
+// How a path came back from the system. Rules and the DataFile are ANSI, so a
+// path is compared in the ANSI code page; one that the code page cannot write
+// exactly would compare equal to other programs' paths ("???\cjk.exe" for
+// any three characters it lacks, or "l" for the Polish l with stroke by a
+// look-alike).
+enum class PathForm {
+    Unreadable,     // no path; the buffer is empty
+    Exact,          // the path, exactly, in the ANSI code page
+    NotInCodePage,  // characters the code page lacks, shown as its default
+                    // character ('?'): for the eye only, never for a Rule
+};
+
 class ProcessAccess {
 public:
     virtual ~ProcessAccess() = default;
@@ -23,16 +35,30 @@ public:
     virtual bool EnumProcesses(uint32_t* ids, uint32_t bytes, uint32_t* bytesReturned) = 0;
     // Null when the process cannot be opened.
     virtual ProcessHandle OpenProcess(uint32_t access, bool inherit, uint32_t id) = 0;
-    // GetModuleFileNameExA: path of the main module; 0 when it cannot be read (also for a null
-    // handle).
-    virtual uint32_t QueryModuleFileName(ProcessHandle process, char* path, uint32_t length) = 0;
-    // GetModuleHandleA and GetModuleFileNameA: the program's own executable path.
-    virtual uint32_t QueryOwnModuleFileName(char* path, uint32_t length) = 0;
+    // GetModuleFileNameExW: the path of the main module. Unreadable also for
+    // a 64-bit process asked from a 32-bit program (WOW64).
+    virtual PathForm QueryModulePath(ProcessHandle process, char* path, uint32_t length) = 0;
+    // QueryFullProcessImageNameW (Vista and later): the file the process was
+    // started from, in the same form as its main module's path; readable
+    // across WOW64.
+    virtual PathForm QueryImagePath(ProcessHandle process, char* path, uint32_t length) = 0;
+    // GetModuleFileNameW: the program's own executable path.
+    virtual PathForm QueryOwnPath(char* path, uint32_t length) = 0;
     // GetProcessTimes: the creation time, which tells a process from a later
     // one with the same id; 0 when it cannot be read.
     virtual uint64_t QueryCreationTime(ProcessHandle process) = 0;
     // 0 when the class cannot be read.
     virtual uint32_t GetPriorityClass(ProcessHandle process) = 0;
+    // May succeed with less than was asked: REALTIME without the privilege to
+    // raise priorities gives HIGH.
     virtual bool SetPriorityClass(ProcessHandle process, uint32_t classValue) = 0;
     virtual bool CloseHandle(ProcessHandle handle) = 0;
+
+    // The executable path of a process: its main module's, or, only when
+    // that cannot be read, its image's. Unreadable for a null handle, which
+    // is asked nothing. `length` bytes, always terminated.
+    PathForm QueryProcessPath(ProcessHandle process, char* path, uint32_t length);
+    // The path as a Rule may name it: QueryProcessPath's when it is exact,
+    // with its length; 0, with `path` empty, otherwise.
+    uint32_t QueryModuleFileName(ProcessHandle process, char* path, uint32_t length);
 };

@@ -34,20 +34,12 @@ bool ProcessSnapshot::OpenAll() {
     return true;
 }
 
-bool ProcessSnapshot::ReadReportedPath(uint32_t i, char* path) {
-    path[0] = '\0';
-    if (system_.QueryModuleFileName(handles_[i], path, kProcessPathLength) == 0) {
-        path[0] = '\0';
-        return false;
-    }
-    path[kProcessPathLength - 1] = '\0';
-    return true;
+PathForm ProcessSnapshot::ReadReportedPath(uint32_t i, char* path) {
+    return system_.QueryProcessPath(handles_[i], path, kProcessPathLength);
 }
 
-bool ProcessSnapshot::ReadPath(uint32_t i, char* path) {
-    if (!ReadReportedPath(i, path)) {
-        return false;
-    }
+PathForm ProcessSnapshot::ReadPath(uint32_t i, char* path) {
+    const PathForm form = ReadReportedPath(i, path);
     ToUpperInPlace(path);
-    return true;
+    return form;
 }

@@ -28,10 +28,10 @@ public:
     ProcessHandle Handle(uint32_t i) const { return handles_[i]; }
 
     // The executable path as the system reports it (kProcessPathLength
-    // bytes); false, with `path` empty, when it cannot be read.
-    bool ReadReportedPath(uint32_t i, char* path);
+    // bytes); empty when it cannot be read.
+    PathForm ReadReportedPath(uint32_t i, char* path);
     // The same, upper-cased but not trimmed: how Rules are matched.
-    bool ReadPath(uint32_t i, char* path);
+    PathForm ReadPath(uint32_t i, char* path);
 
 private:
     ProcessAccess& system_;

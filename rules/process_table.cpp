@@ -3,18 +3,19 @@
 #include <new>
 #include <unordered_set>
 
-const std::string* ProcessPathCache::Find(uint32_t id, uint64_t created) const {
+const ProcessPathCache::Entry* ProcessPathCache::Find(uint32_t id, uint64_t created) const {
     auto found = entries_.find(id);
     if (found == entries_.end() || found->second.created != created) {
         return nullptr;
     }
-    return &found->second.path;
+    return &found->second;
 }
 
-void ProcessPathCache::Keep(uint32_t id, uint64_t created, const char* path) {
+void ProcessPathCache::Keep(uint32_t id, uint64_t created, const char* path, bool exact) {
     Entry& entry = entries_[id];
     entry.created = created;
     entry.path = path;
+    entry.exact = exact;
 }
 
 void ProcessPathCache::KeepOnly(const uint32_t* ids, uint32_t count) {
@@ -43,18 +44,21 @@ bool ProcessTable::Take() {
             // A creation time of 0 (it could not be read) identifies nothing.
             const uint64_t created =
                 cache_ && row.handle ? system_.QueryCreationTime(row.handle) : 0;
-            const std::string* known = created ? cache_->Find(id, created) : nullptr;
+            const ProcessPathCache::Entry* known = created ? cache_->Find(id, created) : nullptr;
             if (known) {
-                paths_[i] = *known;
+                paths_[i] = known->path;
                 row.pathRead = true;
+                row.pathExact = known->exact;
             } else {
-                row.pathRead = snapshot_.ReadReportedPath(i, path);
+                const PathForm form = snapshot_.ReadReportedPath(i, path);
+                row.pathRead = form != PathForm::Unreadable;
+                row.pathExact = form == PathForm::Exact;
                 if (row.pathRead) {
                     paths_[i] = path;
                     // A path that cannot be read yet (a process still
                     // starting) is asked again next time.
                     if (created) {
-                        cache_->Keep(id, created, path);
+                        cache_->Keep(id, created, path, row.pathExact);
                     }
                 }
             }
@@ -81,6 +85,9 @@ bool ProcessTable::SetClass(uint32_t i, uint32_t classValue) {
     if (!system_.SetPriorityClass(rows_[i].handle, classValue)) {
         return false;
     }
-    rows_[i].classValue = classValue;
+    // Windows grants REALTIME only with the privilege to raise priorities
+    // (an elevated administrator's); anyone else gets HIGH from a call that
+    // succeeds all the same. So the class is read back, not assumed.
+    rows_[i].classValue = system_.GetPriorityClass(rows_[i].handle);
     return true;
 }

@@ -15,19 +15,21 @@
 // since ids are reused.
 class ProcessPathCache {
 public:
-    // The path kept for this process, or null.
-    const std::string* Find(uint32_t id, uint64_t created) const;
-    void Keep(uint32_t id, uint64_t created, const char* path);
+    struct Entry {
+        uint64_t created;
+        std::string path;
+        bool exact;  // false: not in the ANSI code page (PathForm::NotInCodePage)
+    };
+
+    // What is kept for this process, or null.
+    const Entry* Find(uint32_t id, uint64_t created) const;
+    void Keep(uint32_t id, uint64_t created, const char* path, bool exact);
     // Drops every process not in `ids` (those that have ended).
     void KeepOnly(const uint32_t* ids, uint32_t count);
     size_t Size() const { return entries_.size(); }
     void Clear() { entries_.clear(); }
 
 private:
-    struct Entry {
-        uint64_t created;
-        std::string path;
-    };
     std::unordered_map<uint32_t, Entry> entries_;
 };
 
@@ -37,6 +39,9 @@ struct ProcessRow {
     ProcessHandle handle;  // null when it could not be opened
     uint32_t classValue;   // 0 when it could not be read
     bool pathRead;         // false when the path could not be read
+    // False also when the path holds characters the ANSI code page lacks:
+    // then it is shown, but never compared with a Rule.
+    bool pathExact;
 };
 
 // Every running process, enumerated, opened and queried once: path (from the
@@ -58,8 +63,9 @@ public:
     // The path as the system reports it; empty when it could not be read.
     const std::string& Path(uint32_t i) const { return paths_[i]; }
 
-    // Sets the class and remembers it when the call succeeds, so that what
-    // the table shows is the class after the pass.
+    // Sets the class; when the call succeeds the row takes the class the
+    // process then has, so that what the table shows is the class after the
+    // pass, also where the system gave less than was asked.
     bool SetClass(uint32_t i, uint32_t classValue);
 
     ProcessAccess& System() { return system_; }

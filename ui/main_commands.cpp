@@ -120,7 +120,10 @@ INT_PTR AskForRuleForSelectedRow(HWND mainWindow) {
     char actualClass[kLineLength] = "";
     const bool selected = GetSelectedPath(list, path, sizeof(path));
     const bool classRead = GetSelectedActualPriority(list, actualClass, sizeof(actualClass));
-    return AskForRule(mainWindow, selected ? path : nullptr, classRead ? actualClass : nullptr);
+    const RulePath rulePath =
+        SelectedPathNotInCodePage(list) ? RulePath::NotInCodePage : RulePath::Storable;
+    return AskForRule(mainWindow, selected ? path : nullptr, classRead ? actualClass : nullptr,
+                      rulePath);
 }
 
 bool FileBrowserProgramPath(char* path, size_t size) {

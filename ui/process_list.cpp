@@ -79,18 +79,23 @@ void SetSubItemText(HWND list, int row, int subItem, const char* text) {
     SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
 }
 
-void AddRow(HWND list, const std::string& path, uint32_t classValue,
+// A row's item data: whether its path can be written into the DataFile.
+constexpr LPARAM kPathStorable = 0;
+constexpr LPARAM kPathNotInCodePage = 1;
+
+void AddRow(HWND list, const std::string& path, bool pathExact, uint32_t classValue,
             const std::string* requestedClass) {
     char fileName[kLineLength];
     ProcessFileName(path.c_str(), fileName, sizeof(fileName));
 
     const PriorityClassEntry* entry = FindClassByValue(classValue);
     LVITEMA item = {};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
     // Asked for the end; the sorted list puts it where its name belongs.
     item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) + 1;
     item.pszText = fileName;
     item.iImage = entry ? entry->imageIndex : kUnknownClassImage;
+    item.lParam = pathExact ? kPathStorable : kPathNotInCodePage;
     const int row =
         static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
     if (row < 0) {
@@ -166,7 +171,8 @@ void FillProcessList(HWND mainWindow, const ProcessTable& table, const DataFileL
     std::vector<std::string> keys(table.Count());
     std::unordered_set<std::string_view> running;
     for (uint32_t i = 0; i < table.Count(); ++i) {
-        if (table.Row(i).pathRead) {
+        // A path outside the code page is shown, but no Rule names it.
+        if (table.Row(i).pathExact) {
             keys[i] = RuleKey(table.Path(i));
             running.insert(keys[i]);
         }
@@ -178,8 +184,8 @@ void FillProcessList(HWND mainWindow, const ProcessTable& table, const DataFileL
         if (!table.Row(i).pathRead) {
             continue;
         }
-        auto found = requested.find(keys[i]);
-        AddRow(list, table.Path(i), table.Row(i).classValue,
+        auto found = table.Row(i).pathExact ? requested.find(keys[i]) : requested.end();
+        AddRow(list, table.Path(i), table.Row(i).pathExact, table.Row(i).classValue,
                found == requested.end() ? nullptr : &found->second);
     }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
@@ -219,4 +225,16 @@ bool GetSelectedPath(HWND list, char* buffer, int size) {
 
 bool GetSelectedActualPriority(HWND list, char* buffer, int size) {
     return GetSelectedSubItem(list, kActualColumn, buffer, size);
+}
+
+bool SelectedPathNotInCodePage(HWND list) {
+    const int row = static_cast<int>(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0));
+    if (row == -1) {
+        return false;
+    }
+    LVITEMA item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    return SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) &&
+           item.lParam == kPathNotInCodePage;
 }

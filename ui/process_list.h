@@ -39,3 +39,8 @@ void ProcessFileName(const char* path, char* fileName, int size);
 // or no text could be read.
 bool GetSelectedPath(HWND list, char* buffer, int size);
 bool GetSelectedActualPriority(HWND list, char* buffer, int size);
+
+// True when the selected row's path holds characters the ANSI code page
+// lacks: the row shows it as well as the code page can, but it cannot be
+// written into the DataFile. False without a selection.
+bool SelectedPathNotInCodePage(HWND list);

@@ -14,6 +14,13 @@ namespace {
 // Selects the path's text once the dialog manager has set the focus.
 constexpr UINT WM_SELECT_PATH_TEXT = WM_APP + 3;
 
+// A Rule written with the '?' the list shows would name every program whose
+// path the code page writes the same way, and never this one.
+constexpr char kPathNotInCodePageText[] =
+    "ERROR: This program's path cannot be stored in the DataFile: it holds characters that "
+    "this computer's ANSI code page cannot write, so no Rule can name it.\n\nNO CHANGES HAVE "
+    "BEEN MADE.";
+
 // What the dialog was opened for; lives in AskForRule's frame.
 struct RuleRequest {
     const char* path;
@@ -111,7 +118,11 @@ INT_PTR CALLBACK SetPriorityDialogProc(HWND dialog, UINT message, WPARAM wParam,
 
 }  // namespace
 
-INT_PTR AskForRule(HWND owner, const char* path, const char* actualClass) {
+INT_PTR AskForRule(HWND owner, const char* path, const char* actualClass, RulePath rulePath) {
+    if (path && rulePath == RulePath::NotInCodePage) {
+        ShowMessage(owner, kPathNotInCodePageText, MB_ICONWARNING);
+        return 0;
+    }
     RuleRequest request = {path, actualClass};
     return DialogBoxParamA(gShared.instance, MAKEINTRESOURCEA(IDD_SET_PRIORITY), owner,
                            SetPriorityDialogProc, reinterpret_cast<LPARAM>(&request));

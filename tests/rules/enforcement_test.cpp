@@ -196,6 +196,48 @@ TEST_F(EnforcementTest, EmergencyLowersAllButIdleAndTheProgram) {
     EXPECT_EQ(ClassOf(36), kBelowNormal);
 }
 
+// "C:\???\cjk.exe" is how the code page shows any three characters it lacks,
+// and "C:\?\fit.exe" a Polish l with stroke, which a look-alike would have
+// made "C:\l\fit.exe": such paths name no program exactly, so no Rule
+// reaches them, even one written with the '?'. They are still processes.
+TEST_F(EnforcementTest, APathOutsideTheCodePageMatchesNoRuleButIsLoweredInAnEmergency) {
+    FakeProcess japanese{4, "C:\\???\\cjk.exe", kNormal};
+    japanese.inCodePage = false;
+    FakeProcess chinese{8, "C:\\???\\cjk.exe", kNormal};
+    chinese.inCodePage = false;
+    FakeProcess stroke{12, "C:\\?\\fit.exe", kNormal};
+    stroke.inCodePage = false;
+    Table({japanese, chinese, stroke, {16, "C:\\l\\fit.exe", kNormal}});
+    WriteFileBytes(dataFile_,
+                   "C:\\???\\cjk.exe\nHIGH_PRIORITY_CLASS\nC:\\?\\fit.exe\nIDLE_PRIORITY_CLASS\n"
+                   "C:\\l\\fit.exe\nABOVE_NORMAL_PRIORITY_CLASS\n");
+    Pass();
+    EXPECT_EQ(system_.events, (std::vector<Event>{Set(16, kAboveNormal)}));
+
+    system_.events.clear();
+    EmergencyLowerAllThrough(system_);
+    EXPECT_EQ(system_.events, (std::vector<Event>{Set(4, kBelowNormal), Set(8, kBelowNormal),
+                                                  Set(12, kBelowNormal), Set(16, kBelowNormal)}));
+}
+
+// The program itself in such a folder: its path and its processes' paths are
+// shown alike, and it stays at realtime whatever a Rule says.
+TEST_F(EnforcementTest, TheProgramInAFolderOutsideTheCodePageStaysAtRealtime) {
+    const char ownShown[] = "C:\\???\\Velloran_DEVORA.exe";
+    FakeProcess own{4, ownShown, kNormal};
+    own.inCodePage = false;
+    Table({own, {8, "C:\\a.exe", kNormal}});
+    system_.ownPath = ownShown;
+    system_.ownInCodePage = false;
+    WriteFileBytes(dataFile_, std::string(ownShown) + "\nIDLE_PRIORITY_CLASS\nC:\\a.exe\nNULL\n");
+    Pass();
+    EXPECT_EQ(system_.events, (std::vector<Event>{Set(4, kRealtime)}));
+
+    system_.events.clear();
+    EmergencyLowerAllThrough(system_);
+    EXPECT_EQ(system_.events, (std::vector<Event>{Set(4, kRealtime), Set(8, kBelowNormal)}));
+}
+
 TEST_F(EnforcementTest, OnlyTheIdsThatFitAreConsidered) {
     std::vector<FakeProcess> processes;
     for (uint32_t i = 0; i < 4100; ++i) {

@@ -2,10 +2,11 @@
 // against the literal algorithms. The input describes the table and holds the
 // DataFile: three bytes per process from the start (which path, flags: cannot
 // be opened, path unreadable, other letter case, trailing blank, longer than
-// the buffer, cut, the program's own; which class), then the DataFile, then
-// which path is the program's own, and last the shape byte (the number of
-// processes modulo 40; 0xFF a table of more ids than a pass reads, 0xFE an
-// enumeration that fails). Paths are drawn from the DataFile's own lines and
+// the buffer, cut, the program's own, only the image name readable (WOW64);
+// which class), then the DataFile, then which path is the program's own, and
+// last the shape byte (the number of processes modulo 40, and in its higher
+// part whether REALTIME is granted as HIGH; 0xFF a table of more ids than a
+// pass reads, 0xFE an enumeration that fails). Paths are drawn from the DataFile's own lines and
 // a few fixed ones, so that Rules match. fuzz_seeds/fuzz_enforcement holds
 // samples of this layout.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -109,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FakeProcessAccess literal;
     literal.enumerationFails = enumerationFails;
+    // Windows without the privilege to raise priorities.
+    literal.realtimeBecomesHigh = (shape / 40) % 2 == 1;
     literal.ownPath = PathFor(own, own >> 2 & 0x2C, lines);
     const size_t count = crowded ? 4100 : specs.size() / 3;
     uint32_t id = 4;
@@ -127,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             process.priorityClass = kClasses[specs[at + 2] % 7];
             process.openable = !(flags & 0x01);
             process.readable = !(flags & 0x02);
+            process.moduleReadable = !(flags & 0x80);
             if (flags & 0x40) {
                 process.path = literal.ownPath;
             }

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <cstring>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <string>
@@ -14,6 +16,7 @@
 #include "rules/win32/enforcement.h"
 #include "rules/priority_table.h"
 #include "rules/process_access.h"
+#include "rules/win32/win32_process_access.h"
 #include "rules_testkit.h"
 #include "support/box_checks.h"
 #include "support/current_folder.h"
@@ -108,6 +111,54 @@ protected:
     BoxAnswerer answerer_;
     std::deque<HelperProcess> helpers_;  // declared last: ended before the folder goes
 };
+
+// Paths come from the system in UTF-16 and go into the ANSI code page (1252
+// in the tests' prefix) exactly or marked: never by a look-alike.
+TEST(PathInCodePage, WritesAPathExactlyOrSaysItCannot) {
+    ASSERT_EQ(GetACP(), 1252u) << "the cases are those of code page 1252";
+    struct Case {
+        const wchar_t* wide;
+        uint32_t length;  // of the buffer
+        PathForm form;
+        const char* path;
+    };
+    const Case cases[] = {
+        {L"C:\\caf\u00E9\\a.exe", 1040, PathForm::Exact, "C:\\caf\xE9\\a.exe"},
+        {L"C:\\\u0142\\a.exe", 1040, PathForm::NotInCodePage, "C:\\?\\a.exe"},
+        {L"C:\\\u65E5\u672C\u8A9E\\cjk.exe", 1040, PathForm::NotInCodePage, "C:\\???\\cjk.exe"},
+        {L"", 1040, PathForm::Unreadable, ""},
+        // Cut to the buffer, as the ANSI calls cut it.
+        {L"C:\\abcdefgh.exe", 8, PathForm::Exact, "C:\\abcd"},
+    };
+    for (const Case& c : cases) {
+        char path[1040];
+        memset(path, 'x', sizeof(path));
+        const PathForm form =
+            PathInCodePage(c.wide, static_cast<uint32_t>(wcslen(c.wide)), path, c.length);
+        EXPECT_EQ(static_cast<int>(form), static_cast<int>(c.form)) << c.path;
+        EXPECT_EQ(std::string(path), c.path);
+    }
+}
+
+// The program's own path, from GetModuleFileNameW, and its process's path,
+// as the passes read it, are of one form: the program knows itself.
+TEST(Win32ProcessAccessTest, OwnPathAndOwnProcessPathAreAlike) {
+    Win32ProcessAccess system;
+    char own[kOwnPathLength];
+    ASSERT_EQ(static_cast<int>(system.QueryOwnPath(own, sizeof(own))),
+              static_cast<int>(PathForm::Exact));
+    EXPECT_EQ(std::string(own), OwnPath());
+    ProcessHandle self = system.OpenProcess(kProcessAllAccess, false, GetCurrentProcessId());
+    ASSERT_NE(self, nullptr);
+    char path[kProcessPathLength];
+    EXPECT_EQ(system.QueryModuleFileName(self, path, sizeof(path)), strlen(own));
+    EXPECT_EQ(std::string(path), own);
+    // The image name, where the module's path cannot be read, is the same.
+    EXPECT_EQ(static_cast<int>(system.QueryImagePath(self, path, sizeof(path))),
+              static_cast<int>(PathForm::Exact));
+    EXPECT_EQ(std::string(path), own);
+    system.CloseHandle(self);
+}
 
 TEST_F(ProcessTest, OnlyTheFirstCopyInEnumerationOrderChanges) {
     std::string game = Place("A\\game.exe");

@@ -169,20 +169,39 @@ ProcessHandle FakeProcessAccess::OpenProcess(uint32_t, bool, uint32_t id) {
     return nullptr;
 }
 
-uint32_t FakeProcessAccess::QueryModuleFileName(ProcessHandle handle, char* path, uint32_t length) {
+PathForm FakeProcessAccess::QueryModulePath(ProcessHandle handle, char* path, uint32_t length) {
+    path[0] = '\0';
     FakeProcess* process = Find(handle);
     if (!process) {
-        return 0;
+        return PathForm::Unreadable;
     }
     ++pathQueries;
-    if (!process->readable || process->path.empty()) {
-        return 0;
+    if (!process->readable || !process->moduleReadable || process->path.empty()) {
+        return PathForm::Unreadable;
     }
-    return CopyTruncated(process->path, path, length);
+    CopyTruncated(process->path, path, length);
+    return process->inCodePage ? PathForm::Exact : PathForm::NotInCodePage;
 }
 
-uint32_t FakeProcessAccess::QueryOwnModuleFileName(char* path, uint32_t length) {
-    return CopyTruncated(ownPath, path, length);
+PathForm FakeProcessAccess::QueryImagePath(ProcessHandle handle, char* path, uint32_t length) {
+    path[0] = '\0';
+    FakeProcess* process = Find(handle);
+    if (!process) {
+        return PathForm::Unreadable;
+    }
+    ++imagePathQueries;
+    if (!process->readable || process->path.empty()) {
+        return PathForm::Unreadable;
+    }
+    CopyTruncated(process->path, path, length);
+    return process->inCodePage ? PathForm::Exact : PathForm::NotInCodePage;
+}
+
+PathForm FakeProcessAccess::QueryOwnPath(char* path, uint32_t length) {
+    if (CopyTruncated(ownPath, path, length) == 0) {
+        return PathForm::Unreadable;
+    }
+    return ownInCodePage ? PathForm::Exact : PathForm::NotInCodePage;
 }
 
 uint64_t FakeProcessAccess::QueryCreationTime(ProcessHandle handle) {
@@ -201,7 +220,7 @@ bool FakeProcessAccess::SetPriorityClass(ProcessHandle handle, uint32_t classVal
         return false;
     }
     events.push_back(Event{Event::SetClass, process->id, classValue});
-    process->priorityClass = classValue;
+    process->priorityClass = realtimeBecomesHigh && classValue == 0x100 ? 0x80 : classValue;
     return true;
 }
 
@@ -219,7 +238,8 @@ void FakeProcessAccess::ShowCorruptNotice() {
 }
 
 bool FakeProcessAccess::IsOwn(const FakeProcess& process) const {
-    if (!process.readable || !process.openable || process.path.empty()) {
+    if (!process.readable || !process.openable || process.path.empty() || ownPath.empty() ||
+        process.inCodePage != ownInCodePage) {
         return false;
     }
     std::string own = ownPath.substr(0, kOwnPathLength - 1);
@@ -262,7 +282,7 @@ void LiteralApplyRequestedPriorities(ProcessAccess& system, EnforcementHost& hos
     }
     uint32_t count = bytes / 4;
     char ownPath[520] = {};
-    system.QueryOwnModuleFileName(ownPath, sizeof(ownPath));
+    system.QueryOwnPath(ownPath, sizeof(ownPath));
     ownPath[sizeof(ownPath) - 1] = '\0';
     TrimWhitespace(ownPath);
     ToUpperInPlace(ownPath);
@@ -320,7 +340,7 @@ void LiteralEmergencyLowerAll(ProcessAccess& system) {
     }
     uint32_t count = bytes / 4;
     char ownPath[520] = {};
-    system.QueryOwnModuleFileName(ownPath, sizeof(ownPath));
+    system.QueryOwnPath(ownPath, sizeof(ownPath));
     ownPath[sizeof(ownPath) - 1] = '\0';
     TrimWhitespace(ownPath);
     ToUpperInPlace(ownPath);

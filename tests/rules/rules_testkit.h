@@ -61,6 +61,12 @@ struct FakeProcess {
     bool openable = true;
     bool readable = true;
     uint64_t created = 0;  // 0: the creation time cannot be read
+    // False: only the image name can be read, as for a 64-bit process that a
+    // 32-bit program asks (WOW64).
+    bool moduleReadable = true;
+    // False: the path holds characters the ANSI code page lacks; `path` is
+    // then the form shown, with '?' for them.
+    bool inCodePage = true;
 };
 
 // A process table behind ProcessAccess, which is also the enforcement pass's
@@ -79,17 +85,23 @@ public:
 
     std::vector<FakeProcess> processes;
     std::string ownPath;
+    bool ownInCodePage = true;
     bool enumerationFails = false;
+    // Windows without the privilege to raise priorities: REALTIME is
+    // accepted and gives HIGH.
+    bool realtimeBecomesHigh = false;
 
-    std::vector<Event> events;
-    uint64_t pathQueries = 0;
+    std::vector<Event> events;      // the classes asked for
+    uint64_t pathQueries = 0;       // main-module paths asked
+    uint64_t imagePathQueries = 0;  // image names asked
     int64_t openHandles = 0;
     uint64_t noticeCount = 0;
 
     bool EnumProcesses(uint32_t* ids, uint32_t bytes, uint32_t* bytesReturned) override;
     ProcessHandle OpenProcess(uint32_t access, bool inherit, uint32_t id) override;
-    uint32_t QueryModuleFileName(ProcessHandle process, char* path, uint32_t length) override;
-    uint32_t QueryOwnModuleFileName(char* path, uint32_t length) override;
+    PathForm QueryModulePath(ProcessHandle process, char* path, uint32_t length) override;
+    PathForm QueryImagePath(ProcessHandle process, char* path, uint32_t length) override;
+    PathForm QueryOwnPath(char* path, uint32_t length) override;
     uint64_t QueryCreationTime(ProcessHandle process) override;
     uint32_t GetPriorityClass(ProcessHandle process) override;
     bool SetPriorityClass(ProcessHandle process, uint32_t classValue) override;

@@ -33,14 +33,18 @@ OwnedProcess& OwnedProcess::operator=(OwnedProcess&& other) noexcept {
 }
 
 bool OwnedProcess::Start(const std::string& commandLine) {
+    return Start(WidePath(commandLine));
+}
+
+bool OwnedProcess::Start(const std::wstring& commandLine) {
     End();
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
-    std::string line = commandLine;  // CreateProcessA may write into it
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE,
-                        DETACHED_PROCESS | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
-                        &info)) {
+    std::wstring line = commandLine;  // CreateProcessW may write into it
+    if (line.empty() || !CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE,
+                                        DETACHED_PROCESS | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                                        &startup, &info)) {
         return false;
     }
     CloseHandle(info.hThread);
@@ -61,13 +65,32 @@ bool OwnedProcess::Running() const {
     return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
 }
 
-HelperProcess::HelperProcess(const std::string& path) : path_(path) {
+HelperProcess::HelperProcess(const std::string& path) : HelperProcess(path, DEVORA_SLEEPER_EXE) {}
+
+HelperProcess::HelperProcess(const std::string& path, const std::string& program) : path_(path) {
     const size_t slash = path.rfind('\\');
     if (slash != std::string::npos) {
         MakeFolders(path.substr(0, slash));
     }
-    CopyFileA(DEVORA_SLEEPER_EXE, path.c_str(), TRUE);
+    CopyFileA(program.c_str(), path.c_str(), TRUE);
+    Launch(WidePath(path));
+}
 
+HelperProcess::HelperProcess(const std::wstring& path) {
+    char shown[1040] = {};
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, shown, sizeof(shown) - 1,
+                        nullptr, nullptr);
+    path_ = shown;
+    // Each missing folder on the way, by its UTF-16 name.
+    for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos;
+         slash = path.find(L'\\', slash + 1)) {
+        CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+    }
+    CopyFileW(WidePath(DEVORA_SLEEPER_EXE).c_str(), path.c_str(), TRUE);
+    Launch(path);
+}
+
+void HelperProcess::Launch(const std::wstring& path) {
     // The sleeper sets the event named on its command line once it runs.
     char eventName[64];
     snprintf(eventName, sizeof(eventName), "devora-sleeper-%lu-%d", GetCurrentProcessId(),
@@ -76,7 +99,7 @@ HelperProcess::HelperProcess(const std::string& path) : path_(path) {
     if (!ready) {
         return;
     }
-    if (process_.Start("\"" + path + "\" " + eventName)) {
+    if (process_.Start(L"\"" + path + L"\" " + WidePath(eventName))) {
         HANDLE waits[] = {ready, process_.Handle()};
         if (WaitForMultipleObjects(2, waits, FALSE, kStartTimeoutMs) != WAIT_OBJECT_0) {
             process_.End();
@@ -92,8 +115,14 @@ HelperProcess::HelperProcess(const std::string& path) : path_(path) {
 
 std::string HelperProcess::ReportedPath() const {
     char reported[1040] = {};
-    if (process_.Handle()) {
-        GetModuleFileNameExA(process_.Handle(), nullptr, reported, sizeof(reported));
+    if (process_.Handle() &&
+        !GetModuleFileNameExA(process_.Handle(), nullptr, reported, sizeof(reported))) {
+        // A 64-bit helper of a 32-bit test: its modules cannot be read
+        // across WOW64, its image name can.
+        DWORD size = sizeof(reported);
+        if (!QueryFullProcessImageNameA(process_.Handle(), 0, reported, &size)) {
+            reported[0] = '\0';
+        }
     }
     return reported;
 }

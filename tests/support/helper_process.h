@@ -24,6 +24,8 @@ public:
     // at normal class whatever the test's own class, and detached: a console
     // of its own would hold the test's pipes open. False when it could not.
     bool Start(const std::string& commandLine);
+    // The same for a command line the ANSI code page may not be able to write.
+    bool Start(const std::wstring& commandLine);
     // Terminates the process if it still runs, waits for it and releases it.
     void End();
 
@@ -44,6 +46,12 @@ public:
     // GetModuleFileNameExA see it as the program would. When it cannot, the
     // object holds no process: check Running().
     explicit HelperProcess(const std::string& path);
+    // The same with another program copied: e.g. a 64-bit sleeper, for a
+    // 32-bit test.
+    HelperProcess(const std::string& path, const std::string& program);
+    // At a path the ANSI code page may not be able to write; Path() is then
+    // that path as the code page shows it.
+    explicit HelperProcess(const std::wstring& path);
 
     bool Running() const { return process_.Running(); }
     DWORD Id() const { return process_.Id(); }
@@ -52,11 +60,16 @@ public:
     void SetPriority(DWORD priorityClass) const {
         SetPriorityClass(process_.Handle(), priorityClass);
     }
-    // The path exactly as the system reports it for this process.
+    // The path exactly as the system reports it for this process (as the
+    // ANSI calls write it).
     std::string ReportedPath() const;
     const std::string& Path() const { return path_; }
 
 private:
+    // Starts the copy at `path` and waits until it runs and its path can
+    // be read.
+    void Launch(const std::wstring& path);
+
     std::string path_;
     OwnedProcess process_;
 };

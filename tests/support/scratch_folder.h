@@ -11,8 +11,11 @@
 // Creates a folder and its missing parents; false when it is not a folder
 // afterwards.
 bool MakeFolders(const std::string& path);
-// Deletes a folder with everything in it, read-only files too.
+// Deletes a folder with everything in it, read-only files and names outside
+// the ANSI code page too.
 void RemoveTree(const std::string& path);
+// An ANSI path in UTF-16, to build paths the ANSI code page cannot write.
+std::wstring WidePath(const std::string& path);
 
 // A new empty folder under the temporary folder, removed with everything in
 // it when the object goes.
