@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "res/resource.h"
+#include "win/common_controls.h"
 
 SharedResources gShared;
 
@@ -22,7 +23,7 @@ HICON LoadSmallIcon(int id) {
 }  // namespace
 
 void CreateSharedResources() {
-    InitCommonControls();
+    InitCommonControlsFromSystem();
     CoInitialize(nullptr);
     gShared.dialogBrush = CreateSolidBrush(kDialogGrey);
     gShared.applicationIcon = LoadSmallIcon(IDI_APPLICATION_ICON);
@@ -45,10 +46,10 @@ HIMAGELIST CreatePriorityImageList() {
     for (size_t i = 0; i < sizeof(icons) / sizeof(icons[0]); ++i) {
         icons[i] = LoadSmallIcon(kPriorityIconIds[i]);
     }
-    HIMAGELIST list = ImageList_Create(16, 16, ILC_MASK | ILC_COLORDDB, 2, 0);
+    HIMAGELIST list = CreateImageList(16, 16, ILC_MASK | ILC_COLORDDB, 2, 0);
     for (HICON icon : icons) {
         if (list) {
-            ImageList_ReplaceIcon(list, -1, icon);
+            AppendIconToImageList(list, icon);
         }
         if (icon) {
             DestroyIcon(icon);
