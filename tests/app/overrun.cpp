@@ -2,11 +2,15 @@
 // program's own flags and runtime: the stack protector or the checked memcpy
 // must end it before the function returns into what it overwrote.
 // Usage: devora_overrun stack|memcpy BYTES
-// Exits with 0 when nothing stopped it.
+// Exits with 0 when nothing stopped it. "devora_overrun guard" exits with
+// bits of its stack canary instead, which differ from run to run.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+extern "C" uintptr_t __stack_chk_guard;
 
 namespace {
 
@@ -35,6 +39,10 @@ __attribute__((noinline)) void OverrunCopy(const char* source, size_t length) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // The length comes from the command line, so neither check can be
     // decided at compile time.
+    if (strcmp(commandLine, "guard") == 0) {
+        // Above the zero byte; never 0, which reads as "nothing stopped it".
+        return static_cast<int>((__stack_chk_guard >> 8) & 0x3fffffff) | 1;
+    }
     const char* blank = strchr(commandLine, ' ');
     const size_t length = blank ? strtoul(blank + 1, nullptr, 10) : 0;
     static char source[256];

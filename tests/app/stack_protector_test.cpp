@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/helper_process.h"
+
+extern "C" uintptr_t __stack_chk_guard;
 
 #ifndef DEVORA_OVERRUN_EXE
 #error "DEVORA_OVERRUN_EXE must name the overrun helper"
@@ -46,6 +49,16 @@ TEST(StackProtector, AnOverrunEndsTheProcessBeforeItReturns) {
         EXPECT_EQ(ExitCodeOf(c.arguments), c.exitCode)
             << c.arguments << ": exit code 0x" << std::hex << ExitCodeOf(c.arguments);
     }
+}
+
+// A canary known in advance could be written back by the overrun itself.
+TEST(StackProtector, TheCanaryDiffersFromRunToRunAndStartsWithAZeroByte) {
+    EXPECT_EQ(__stack_chk_guard & 0xff, 0u) << "a string copy could write it back";
+    const DWORD first = ExitCodeOf("guard");
+    const DWORD second = ExitCodeOf("guard");
+    EXPECT_NE(first, second) << "the same canary in two runs";
+    EXPECT_NE(first, static_cast<DWORD>((__stack_chk_guard >> 8) & 0x3fffffff) | 1)
+        << "the same canary as this process";
 }
 
 }  // namespace
