@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "app/dll_search.h"
 #include "app/message_loop.h"
 #include "app/shutdown.h"
 #include "app/single_instance.h"
@@ -9,6 +10,7 @@
 // Neither the command line nor the show command is used: the program always
 // starts hidden in the notification area.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    LimitDllSearchToSystemFolder();
     // Before anything is seen: a second start from this folder shows no
     // disclaimer and no window of its own.
     if (!ClaimCurrentFolder()) {

@@ -2,6 +2,7 @@
 
 #include "win/shared_resources.h"
 #include "app/first_run.h"
+#include "win/common_controls.h"
 #include "win/message_box.h"
 #include "app/own_priority.h"
 #include "win/shared_resources.h"
@@ -26,7 +27,7 @@ bool StartUp(HINSTANCE instance) {
     if (!gShared.mainWindow) {
         ShowMessage(nullptr, "ERROR(S): could not create dialog.", MB_ICONWARNING);
         if (gShared.priorityImageList) {
-            ImageList_Destroy(gShared.priorityImageList);
+            DestroyImageList(gShared.priorityImageList);
             gShared.priorityImageList = nullptr;
         }
         ReleaseSharedResources();

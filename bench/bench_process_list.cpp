@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "win/common_controls.h"
 #include "win/shared_resources.h"
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
@@ -100,7 +101,7 @@ void FillRowByRow(HWND list) {
 
 int main() {
     gShared.instance = GetModuleHandleA(nullptr);
-    InitCommonControls();
+    InitCommonControlsFromSystem();
     CurrentScratchFolder folder;  // the DataFile goes there
 
     HWND dialog = CreateDialogParamA(gShared.instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr,

@@ -1,18 +1,24 @@
-// The yardstick of the idle benchmark: a tray program with the same hidden
-// window, tray icon, one-second timer, message loop and priorities as the
-// program, and nothing else. Whatever the program costs beyond this between
+// The yardstick of the idle benchmark, the floor of a tray program that
+// watches for new programs: a hidden window with the same tray icon,
+// one-second timer and priorities as the program, the plainest message loop,
+// and one look at the running processes each tick (one EnumProcesses, the
+// least such a watch must do). Whatever the program costs beyond this between
 // its cycles is its own.
 #include <windows.h>
+#include <psapi.h>
 #include <shellapi.h>
 
-#include "app/message_loop.h"
 #include "app/own_priority.h"
 
 namespace {
 
 LRESULT CALLBACK EmptyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER) {
-        return 0;  // the tick, and nothing to do
+        // The same buffer as the program's: 0x4000 bytes of process ids.
+        static DWORD ids[4096];
+        DWORD bytes = 0;
+        EnumProcesses(ids, sizeof(ids), &bytes);
+        return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -38,7 +44,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Shell_NotifyIconA(NIM_ADD, &tray);
     SetTimer(window, 0, 1000, nullptr);
     RaiseOwnPriority();
-    RunMessageLoop();
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
     Shell_NotifyIconA(NIM_DELETE, &tray);
     return 0;
 }

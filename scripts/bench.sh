@@ -8,8 +8,9 @@
 #     least work it needs (under Wine, on real helper processes);
 #   - the process list's requested column against the row-by-row fill;
 #   - the real program hidden in a Wine desktop beside an empty tray program
-#     with the same timer: CPU time, wake-ups and working set, and how soon a
-#     program started meanwhile gets its Rule.
+#     with the same timer that only enumerates the processes each tick: CPU
+#     time, wake-ups and working set, and how soon a program started
+#     meanwhile gets its Rule.
 # Usage: scripts/bench.sh [IDLE_SECONDS]   (default 600: ten minutes)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "res/resource.h"
+#include "win/common_controls.h"
 
 SharedResources gShared;
 
@@ -29,7 +30,7 @@ HICON LoadSmallIcon(int id) {
 }  // namespace
 
 void CreateSharedResources() {
-    InitCommonControls();
+    InitCommonControlsFromSystem();
     CoInitialize(nullptr);
     gShared.dialogBrush = CreateSolidBrush(kDialogGrey);
     gShared.applicationIcon = LoadSmallIcon(IDI_APPLICATION_ICON);
@@ -53,10 +54,10 @@ HIMAGELIST CreatePriorityImageList() {
         icons[i] = LoadSmallIcon(kPriorityIconIds[i]);
     }
     const SIZE size = SmallIconSize();
-    HIMAGELIST list = ImageList_Create(size.cx, size.cy, ILC_MASK | ILC_COLORDDB, 2, 0);
+    HIMAGELIST list = CreateImageList(size.cx, size.cy, ILC_MASK | ILC_COLORDDB, 2, 0);
     for (HICON icon : icons) {
         if (list) {
-            ImageList_ReplaceIcon(list, -1, icon);
+            AppendIconToImageList(list, icon);
         }
         if (icon) {
             DestroyIcon(icon);

@@ -81,6 +81,37 @@ TEST_F(MessageLoopTest, LoopEndsAfterPostQuitMessageAndDispatchesWhatCameFirst) 
     EXPECT_EQ(dispatched_, (std::vector<UINT>{WM_APP + 4}));
 }
 
+// How often the loop looked at the queue: taking a message, or only peeking
+// at one it then takes with another look.
+int gTaken = 0;
+int gPeeked = 0;
+
+LRESULT CALLBACK CountLooks(int code, WPARAM removal, LPARAM message) {
+    if (code == HC_ACTION) {
+        ++(removal == PM_REMOVE ? gTaken : gPeeked);
+    }
+    return CallNextHookEx(nullptr, code, removal, message);
+}
+
+// The loop runs once a second for as long as the program does, and each look
+// at the queue is a round trip to the system (under Wine a request to the
+// server, which wakes the thread): each message is looked at once, as it is
+// taken.
+TEST_F(MessageLoopTest, TakesEachMessageWithOneLook) {
+    for (UINT i = 0; i < 5; ++i) {
+        PostMessageA(window_, WM_APP + 20 + i, 0, 0);
+    }
+    PostQuitMessage(0);
+    gTaken = gPeeked = 0;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, CountLooks, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    RunMessageLoop();
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(dispatched_.size(), 5u);
+    EXPECT_EQ(gPeeked, 0) << "messages peeked at before being taken";
+    EXPECT_GE(gTaken, 5);
+}
+
 // A timer procedure is CALLBACK (stdcall in the x86 build), which a lambda
 // cannot be.
 VOID CALLBACK PostQuitOnTick(HWND, UINT, UINT_PTR, DWORD) {
@@ -88,7 +119,7 @@ VOID CALLBACK PostQuitOnTick(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 TEST_F(MessageLoopTest, LoopBlocksUntilATimerPostsTheQuit) {
-    // The loop sleeps in WaitMessage; a timer tick must wake it.
+    // The loop sleeps while the queue is empty; a timer tick must wake it.
     const UINT_PTR timer = SetTimer(window_, 7, 50, PostQuitOnTick);
     ASSERT_NE(timer, 0u);
     const DWORD start = GetTickCount();
