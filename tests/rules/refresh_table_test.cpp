@@ -119,7 +119,7 @@ TEST_F(SharedReadingTest, ReadsAreCutAsFgetsCutsThem) {
     for (const auto& c : cases) {
         WriteFileBytes(dataFile_, c.content);
         std::vector<std::pair<std::string, bool>> expected;
-        FILE* file = OpenTextFile(dataFile_.c_str(), "rt");
+        FILE* file = LiteralOpenDataFile(dataFile_.c_str());
         ASSERT_NE(file, nullptr);
         LineReader reader(file);
         std::unique_ptr<LineReader::Token> token(new LineReader::Token);

@@ -186,6 +186,7 @@ uint32_t FakeProcessAccess::QueryOwnModuleFileName(char* path, uint32_t length) 
 }
 
 uint64_t FakeProcessAccess::QueryCreationTime(ProcessHandle handle) {
+    ++creationTimeQueries;
     FakeProcess* process = Find(handle);
     return process ? process->created : 0;
 }
@@ -248,9 +249,23 @@ std::vector<FakeProcessAccess::Event> FakeProcessAccess::EventsOnOthers() const 
 
 // --- the literal algorithms ---
 
+FILE* LiteralOpenDataFile(const char* name) {
+    FILE* file = OpenTextFile(name, "rt");
+    if (!file) {
+        return nullptr;
+    }
+    unsigned char start[3] = {};
+    if (fread(start, 1, 3, file) == 3 && start[0] == 0xEF && start[1] == 0xBB &&
+        start[2] == 0xBF) {
+        return file;
+    }
+    fclose(file);
+    return OpenTextFile(name, "rt");
+}
+
 void LiteralApplyRequestedPriorities(ProcessAccess& system, EnforcementHost& host,
                                      const char* dataFileName) {
-    FILE* file = OpenTextFile(dataFileName, "rt");
+    FILE* file = LiteralOpenDataFile(dataFileName);
     if (!file) {
         return;
     }
@@ -363,7 +378,7 @@ void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, 
             host.ShowMessage(text, MessageIcon::Warning);
         }
     };
-    FILE* outer = OpenTextFile(files.dataFile, "rt");
+    FILE* outer = LiteralOpenDataFile(files.dataFile);
     if (!outer) {
         error(files.dataFile, "reading");
         return;
@@ -393,7 +408,7 @@ void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, 
         if (IsNullClass(row)) {
             continue;
         }
-        FILE* again = OpenTextFile(files.dataFile, "rt");
+        FILE* again = LiteralOpenDataFile(files.dataFile);
         if (!again) {
             error(files.dataFile, "reading");
             fclose(outer);
@@ -575,6 +590,11 @@ std::string RulesGenerator::DataFile(int ruleCount) {
         file.insert(std::uniform_int_distribution<size_t>(0, file.size())(random_), 1, '\0');
     } else if (roll < 29) {
         file.insert(std::uniform_int_distribution<size_t>(0, file.size())(random_), 1, '\x1A');
+    } else if (roll < 37) {
+        file.insert(0, "\xEF\xBB\xBF");  // saved as "UTF-8 with BOM"
+    } else if (roll < 39 && !file.empty()) {
+        // The same bytes anywhere but at the start are text.
+        file.insert(std::uniform_int_distribution<size_t>(1, file.size())(random_), "\xEF\xBB\xBF");
     }
     return file;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -9,10 +10,18 @@ namespace {
 bool gArmed = false;
 size_t gAllowed = 0;
 size_t gAsked = 0;
+AllocationFailure gFailure = AllocationFailure::OutOfMemory;
+bool gLimited = false;
+size_t gLargest = 0;
+size_t gRefused = 0;
 
 // Null when the allocation is to fail.
 void* Allocate(std::size_t size) {
     if (gArmed && gAsked++ >= gAllowed) {
+        return nullptr;
+    }
+    if (gLimited && size > gLargest) {
+        ++gRefused;
         return nullptr;
     }
     return std::malloc(size == 0 ? 1 : size);
@@ -21,6 +30,12 @@ void* Allocate(std::size_t size) {
 void* AllocateOrThrow(std::size_t size) {
     void* memory = Allocate(size);
     if (!memory) {
+        if (gLimited && size > gLargest) {
+            throw std::length_error("allocation past the size limit");
+        }
+        if (gFailure == AllocationFailure::TooLong) {
+            throw std::length_error("failing allocation");
+        }
         throw std::bad_alloc();
     }
     return memory;
@@ -28,9 +43,11 @@ void* AllocateOrThrow(std::size_t size) {
 
 }  // namespace
 
-FailingAllocations::FailingAllocations(size_t allowed) : allowed_(allowed) {
+FailingAllocations::FailingAllocations(size_t allowed, AllocationFailure failure)
+    : allowed_(allowed) {
     gAllowed = allowed;
     gAsked = 0;
+    gFailure = failure;
     gArmed = true;
 }
 
@@ -42,12 +59,28 @@ size_t FailingAllocations::Asked() const {
     return gAsked;
 }
 
-AllocationsAllowed::AllocationsAllowed() : wasArmed_(gArmed) {
+AllocationSizeLimit::AllocationSizeLimit(size_t largest) {
+    gLargest = largest;
+    gRefused = 0;
+    gLimited = true;
+}
+
+AllocationSizeLimit::~AllocationSizeLimit() {
+    gLimited = false;
+}
+
+size_t AllocationSizeLimit::Refused() const {
+    return gRefused;
+}
+
+AllocationsAllowed::AllocationsAllowed() : wasArmed_(gArmed), wasLimited_(gLimited) {
     gArmed = false;
+    gLimited = false;
 }
 
 AllocationsAllowed::~AllocationsAllowed() {
     gArmed = wasArmed_;
+    gLimited = wasLimited_;
 }
 
 void* operator new(std::size_t size) {

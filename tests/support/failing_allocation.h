@@ -10,9 +10,19 @@
 
 #include <cstddef>
 
+// What a failing allocation throws from the throwing forms.
+enum class AllocationFailure {
+    OutOfMemory,  // std::bad_alloc
+    // std::length_error, as std::string and std::vector throw for a size past
+    // their max_size (in the x86 build a string of about 1 GiB); it passes
+    // every bad_alloc guard.
+    TooLong,
+};
+
 class FailingAllocations {
 public:
-    explicit FailingAllocations(size_t allowed);
+    explicit FailingAllocations(size_t allowed,
+                                AllocationFailure failure = AllocationFailure::OutOfMemory);
     ~FailingAllocations();
     FailingAllocations(const FailingAllocations&) = delete;
     FailingAllocations& operator=(const FailingAllocations&) = delete;
@@ -26,8 +36,23 @@ private:
     size_t allowed_;
 };
 
-// Inside a FailingAllocations: every allocation succeeds, uncounted, while
-// this lives (for the set-up a call needs before the part under test).
+// While one lives, every allocation of more than `largest` bytes fails with
+// std::length_error (the nothrow forms return null), and every smaller one
+// succeeds: how a DataFile larger than a string can hold meets the program,
+// with a file of test size.
+class AllocationSizeLimit {
+public:
+    explicit AllocationSizeLimit(size_t largest);
+    ~AllocationSizeLimit();
+    AllocationSizeLimit(const AllocationSizeLimit&) = delete;
+    AllocationSizeLimit& operator=(const AllocationSizeLimit&) = delete;
+
+    // Allocations refused so far.
+    size_t Refused() const;
+};
+
+// Inside a FailingAllocations or an AllocationSizeLimit: every allocation
+// succeeds, uncounted, while this lives (for the set-up a call needs before the part under test).
 class AllocationsAllowed {
 public:
     AllocationsAllowed();
@@ -37,6 +62,7 @@ public:
 
 private:
     bool wasArmed_;
+    bool wasLimited_;
 };
 
 // How many allocations `call` asks for when none fails.
