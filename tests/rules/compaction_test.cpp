@@ -73,6 +73,10 @@ TEST_F(CompactionTest, KeepsOneRulePerPathWithItsLastValidClass) {
          "A\r\nHIGH_PRIORITY_CLASS\r\n", false},
         {"the final class follows the matching reader", "X\nA\nA\nHIGH_PRIORITY_CLASS\n",
          "A\r\nHIGH_PRIORITY_CLASS\r\n", true},
+        {"saved with a byte-order mark, written without",
+         "\xEF\xBB\xBF"
+         "a\r\nHIGH_PRIORITY_CLASS\r\nB\r\nIDLE_PRIORITY_CLASS\r\n",
+         "A\r\nHIGH_PRIORITY_CLASS\r\nB\r\nIDLE_PRIORITY_CLASS\r\n", false},
     };
     for (const auto& c : cases) {
         Compact(c.before, false);
