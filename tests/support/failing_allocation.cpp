@@ -27,14 +27,27 @@ void* Allocate(std::size_t size) {
     return std::malloc(size == 0 ? 1 : size);
 }
 
+// The exception's message is a string of its own, allocated here: without
+// failures, or making it would throw again.
+[[noreturn]] void ThrowLengthError(const char* what) {
+    const bool armed = gArmed;
+    const bool limited = gLimited;
+    gArmed = false;
+    gLimited = false;
+    std::length_error error(what);
+    gArmed = armed;
+    gLimited = limited;
+    throw error;
+}
+
 void* AllocateOrThrow(std::size_t size) {
     void* memory = Allocate(size);
     if (!memory) {
         if (gLimited && size > gLargest) {
-            throw std::length_error("allocation past the size limit");
+            ThrowLengthError("allocation past the size limit");
         }
         if (gFailure == AllocationFailure::TooLong) {
-            throw std::length_error("failing allocation");
+            ThrowLengthError("failing allocation");
         }
         throw std::bad_alloc();
     }
