@@ -75,7 +75,8 @@ const NewProcessWatch::Process* NewProcessWatch::Previous(uint32_t id) const {
     return found != previous_.end() && found->id == id ? &*found : nullptr;
 }
 
-void NewProcessWatch::Keep(std::vector<Process> current, std::unordered_map<uint32_t, int> retries) {
+void NewProcessWatch::Keep(std::vector<Process> current,
+                           std::unordered_map<uint32_t, int> retries) {
     std::sort(current.begin(), current.end(),
               [](const Process& a, const Process& b) { return a.id < b.id; });
     previous_.swap(current);
@@ -135,8 +136,8 @@ bool NewProcessWatch::NewProgramNamed(ProcessAccess& system, RulePathIndex& rule
         }
         const uint64_t created = system.QueryCreationTime(handle);
         // When a creation time is not known on either side, the id tells.
-        const bool same = before && (created == 0 || before->created == 0 ||
-                                     created == before->created);
+        const bool same =
+            before && (created == 0 || before->created == 0 || created == before->created);
         reachedKnown = reachedKnown || (same && created != 0 && created == before->created);
         if (created != 0) {
             process.created = created;

@@ -104,7 +104,7 @@ TextScan ScanTextFile(const char* name) {
         return scan;
     }
     int64_t offset = 0;
-    int previous = -1;  // the byte before, while no mark has been seen
+    int previous = -1;      // the byte before, while no mark has been seen
     int64_t markBytes = 0;  // of a byte-order mark at the very start
     char buffer[65536];
     size_t got;

@@ -92,9 +92,6 @@ private:
     long before_;
 };
 
-const AllocationFailure kFailures[] = {AllocationFailure::OutOfMemory,
-                                       AllocationFailure::TooLong};
-
 const char* NameOf(AllocationFailure failure) {
     return failure == AllocationFailure::OutOfMemory ? "bad_alloc" : "length_error";
 }
@@ -207,8 +204,9 @@ TEST_F(AllocationFailureTest, PassesEndWithoutChangesOrMessages) {
         ASSERT_GT(allocations, 0u) << pass.name;
         ASSERT_FALSE(counted.events.empty()) << pass.name << " changes something when it can";
         const OpenFileCheck files({files_.dataFile});
-        for (AllocationFailure failure : kFailures)
-        for (size_t allowed = 0; allowed < allocations; ++allowed) {
+        for (const FailingRun& each : EveryFailingRun(allocations)) {
+            const AllocationFailure failure = each.failure;
+            const size_t allowed = each.allowed;
             FakeProcessAccess system = Table();
             const FailedRun run = RunFailingFrom(allowed, failure, [&] { pass.run(system); });
             const std::string at = std::string(pass.name) + ", " + NameOf(failure) +
@@ -232,8 +230,9 @@ TEST_F(AllocationFailureTest, CompactionLeavesTheDataFileAndSaysNothing) {
         ASSERT_NE(ReadFileBytes(files_.dataFile), kDataFile) << "compaction changes this file";
         ASSERT_GT(counted.messages, 0) << "and reports, quiet or not (an invalid Rule is dropped)";
         const OpenFileCheck files({files_.dataFile, files_.dataSwap});
-        for (AllocationFailure failure : kFailures)
-        for (size_t allowed = 0; allowed < allocations; ++allowed) {
+        for (const FailingRun& each : EveryFailingRun(allocations)) {
+            const AllocationFailure failure = each.failure;
+            const size_t allowed = each.allowed;
             ASSERT_TRUE(WriteFileBytes(files_.dataFile, kDataFile));
             CountingHost host;
             const FailedRun run =
@@ -291,11 +290,11 @@ TEST_F(AllocationFailureTest, WhatARefreshReadsLeavesNothingOpen) {
         const size_t allocations = CountAllocations([&] { reader.read(counted); });
         ASSERT_GT(allocations, 0u) << reader.name;
         const OpenFileCheck files({files_.dataFile});
-        for (AllocationFailure failure : kFailures)
-        for (size_t allowed = 0; allowed < allocations; ++allowed) {
+        for (const FailingRun& each : EveryFailingRun(allocations)) {
+            const AllocationFailure failure = each.failure;
+            const size_t allowed = each.allowed;
             FakeProcessAccess system = Table();
-            const FailedRun run =
-                RunFailingFrom(allowed, failure, [&] { reader.read(system); });
+            const FailedRun run = RunFailingFrom(allowed, failure, [&] { reader.read(system); });
             const std::string at = std::string(reader.name) + ", " + NameOf(failure) +
                                    " from allocation " + std::to_string(allowed + 1);
             EXPECT_TRUE(run.failed) << at;
@@ -314,14 +313,14 @@ TEST_F(AllocationFailureTest, AppendingARuleShortOfMemoryWritesNothingAndSaysSo)
         char className[] = "HIGH_PRIORITY_CLASS";
         return AppendRuleToFile(files_.dataFile, path, className);
     };
-    const size_t allocations = CountAllocations([&] {
-        ASSERT_EQ(append(), AppendResult::Written);
-    });
+    const size_t allocations =
+        CountAllocations([&] { ASSERT_EQ(append(), AppendResult::Written); });
     ASSERT_GT(allocations, 0u);
     // A Ctrl-Z at the end, which a written Rule would replace.
     const std::string before = std::string(kDataFile) + "\x1A";
-    for (AllocationFailure failure : kFailures)
-    for (size_t allowed = 0; allowed < allocations; ++allowed) {
+    for (const FailingRun& each : EveryFailingRun(allocations)) {
+        const AllocationFailure failure = each.failure;
+        const size_t allowed = each.allowed;
         ASSERT_TRUE(WriteFileBytes(files_.dataFile, before));
         AppendResult result = AppendResult::Written;
         const FailedRun run = RunFailingFrom(allowed, failure, [&] { result = append(); });
@@ -394,7 +393,8 @@ TEST_F(TooLargeDataFileTest, IsTreatedAsADataFileThatCannotBeRead) {
         AllocationSizeLimit limit(kLimit);
         EXPECT_EQ(AppendRuleToFile(files_.dataFile, path, className), AppendResult::Written);
     }
-    EXPECT_EQ(ReadFileBytes(files_.dataFile), content_ + "C:\\Tools\\new.exe\r\nHIGH_PRIORITY_CLASS\r\n");
+    EXPECT_EQ(ReadFileBytes(files_.dataFile),
+              content_ + "C:\\Tools\\new.exe\r\nHIGH_PRIORITY_CLASS\r\n");
 }
 
 TEST_F(TooLargeDataFileTest, TheWatchKeepsNoReadingOfIt) {

@@ -163,18 +163,23 @@ TEST_F(DataFileTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstPath) {
         std::string bytes;
         Lines pairs;
     } cases[] = {
-        {"before the first path", kMark + "c:\\a.exe\r\nhigh_priority_class\r\n",
+        {"before the first path",
+         kMark + "c:\\a.exe\r\nhigh_priority_class\r\n",
          {"C:\\A.EXE=HIGH_PRIORITY_CLASS"}},
         {"before a blank line", kMark + "\r\nA\r\nNULL\r\n", {"A=NULL"}},
-        {"before a line of 1100 bytes", kMark + std::string(1100, 'p') + "\nNULL\n",
+        {"before a line of 1100 bytes",
+         kMark + std::string(1100, 'p') + "\nNULL\n",
          {std::string(1039, 'P') + "=" + std::string(61, 'P')}},
         {"all there is", kMark, {}},
         {"before a ctrl-z", kMark + "\x1a" + "A\nNULL\n", {}},
         {"a second mark is text", kMark + kMark + "A\r\nNULL\r\n", {kMark + "A=NULL"}},
         {"inside the file it is text", "A\r\n" + kMark + "NULL\r\n", {"A=" + kMark + "NULL"}},
-        {"part of a mark is text", kMark.substr(0, 2) + "A\r\nNULL\r\n",
+        {"part of a mark is text",
+         kMark.substr(0, 2) + "A\r\nNULL\r\n",
          {kMark.substr(0, 2) + "A=NULL"}},
-        {"its first byte alone is text", kMark.substr(0, 1) + "\nNULL\n", {kMark.substr(0, 1) + "=NULL"}},
+        {"its first byte alone is text",
+         kMark.substr(0, 1) + "\nNULL\n",
+         {kMark.substr(0, 1) + "=NULL"}},
         {"its first byte before a ctrl-z", kMark.substr(0, 1) + "\x1a" + "A\nNULL\n", {}},
     };
     for (const auto& c : cases) {

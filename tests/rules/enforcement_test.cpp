@@ -66,9 +66,10 @@ TEST_F(EnforcementTest, OnlyTheFirstOfTwoCopiesChangesPassAfterPass) {
 // path; they are not part of it.
 TEST_F(EnforcementTest, AByteOrderMarkDoesNotHideTheFirstRule) {
     Table({{4, "C:\\Tools\\game.exe", kNormal}, {8, "C:\\Tools\\tool.exe", kNormal}});
-    WriteFileBytes(dataFile_, "\xEF\xBB\xBF"
-                              "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n"
-                              "C:\\Tools\\tool.exe\r\nIDLE_PRIORITY_CLASS\r\n");
+    WriteFileBytes(dataFile_,
+                   "\xEF\xBB\xBF"
+                   "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n"
+                   "C:\\Tools\\tool.exe\r\nIDLE_PRIORITY_CLASS\r\n");
     Pass();
     EXPECT_EQ(system_.events, (std::vector<Event>{Set(4, kHigh), Set(8, kIdle)}));
 }

@@ -238,7 +238,8 @@ TEST_F(NewProcessWatchTest, AWriteThatKeepsTheWriteTimeIsSeenByTheSize) {
     const std::string before = "C:\\Games\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n";
     const std::string after = before + "C:\\Tools\\late.exe\r\nIDLE_PRIORITY_CLASS\r\n";
     WriteFileBytes(dataFile_, before);
-    ASSERT_TRUE(rules_.Update(dataFile_.c_str(), FileStamp{static_cast<int64_t>(before.size()), 7}));
+    ASSERT_TRUE(
+        rules_.Update(dataFile_.c_str(), FileStamp{static_cast<int64_t>(before.size()), 7}));
     EXPECT_FALSE(rules_.MayBeNamed("C:\\Tools\\late.exe"));
 
     WriteFileBytes(dataFile_, after);

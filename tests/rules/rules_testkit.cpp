@@ -255,8 +255,7 @@ FILE* LiteralOpenDataFile(const char* name) {
         return nullptr;
     }
     unsigned char start[3] = {};
-    if (fread(start, 1, 3, file) == 3 && start[0] == 0xEF && start[1] == 0xBB &&
-        start[2] == 0xBF) {
+    if (fread(start, 1, 3, file) == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
         return file;
     }
     fclose(file);

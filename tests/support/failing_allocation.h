@@ -9,6 +9,7 @@
 // affected; test assertions belong outside.
 
 #include <cstddef>
+#include <vector>
 
 // What a failing allocation throws from the throwing forms.
 enum class AllocationFailure {
@@ -71,4 +72,22 @@ size_t CountAllocations(Call call) {
     FailingAllocations counting(static_cast<size_t>(-1));
     call();
     return counting.Asked();
+}
+
+// One way a call can run short: that kind of failure from that allocation on.
+struct FailingRun {
+    AllocationFailure failure;
+    size_t allowed;
+};
+
+// Every way for a call that asks `allocations` allocations: each kind of
+// failure from each of them on.
+inline std::vector<FailingRun> EveryFailingRun(size_t allocations) {
+    std::vector<FailingRun> runs;
+    for (AllocationFailure failure : {AllocationFailure::OutOfMemory, AllocationFailure::TooLong}) {
+        for (size_t allowed = 0; allowed < allocations; ++allowed) {
+            runs.push_back(FailingRun{failure, allowed});
+        }
+    }
+    return runs;
 }

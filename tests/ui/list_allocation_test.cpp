@@ -51,41 +51,43 @@ TEST_F(RefreshAllocationTest, ARefreshShortOfMemoryEndsQuietlyWithAnEmptyList) {
          },
          [&] { OnRefreshTimerTick(main_); }, false},
     };
-    for (const Refresh& r : refreshes)
-    for (AllocationFailure failure : {AllocationFailure::OutOfMemory, AllocationFailure::TooLong}) {
-        r.prepare(0);
-        const size_t allocations = CountAllocations(r.refresh);
-        ASSERT_GT(allocations, 0u) << r.name;
-        size_t failedRuns = 0;
-        for (size_t allowed = 0; allowed < allocations; ++allowed) {
-            r.prepare(allowed + 1);
-            bool failed = false;
-            bool escaped = false;
-            {
-                FailingAllocations failing(allowed, failure);
-                try {
-                    r.refresh();
-                } catch (...) {
-                    escaped = true;
+    for (const Refresh& r : refreshes) {
+        for (AllocationFailure failure :
+             {AllocationFailure::OutOfMemory, AllocationFailure::TooLong}) {
+            r.prepare(0);
+            const size_t allocations = CountAllocations(r.refresh);
+            ASSERT_GT(allocations, 0u) << r.name;
+            size_t failedRuns = 0;
+            for (size_t allowed = 0; allowed < allocations; ++allowed) {
+                r.prepare(allowed + 1);
+                bool failed = false;
+                bool escaped = false;
+                {
+                    FailingAllocations failing(allowed, failure);
+                    try {
+                        r.refresh();
+                    } catch (...) {
+                        escaped = true;
+                    }
+                    failed = failing.Failed();
                 }
-                failed = failing.Failed();
+                const std::string at =
+                    std::string(r.name) +
+                    (failure == AllocationFailure::TooLong ? ", length_error" : ", bad_alloc") +
+                    " from allocation " + std::to_string(allowed + 1) + " of " +
+                    std::to_string(allocations);
+                EXPECT_FALSE(escaped) << at;
+                // Other processes may come or go between refreshes, and with them
+                // allocations: a refresh that needed fewer did not fail.
+                failedRuns += failed ? 1 : 0;
+                if (r.fillsList && failed) {
+                    EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 0) << at;
+                } else if (r.fillsList) {
+                    EXPECT_EQ(RowsFor(helper.ReportedPath()).size(), 1u) << at;
+                }
             }
-            const std::string at =
-                std::string(r.name) +
-                (failure == AllocationFailure::TooLong ? ", length_error" : ", bad_alloc") +
-                " from allocation " + std::to_string(allowed + 1) + " of " +
-                std::to_string(allocations);
-            EXPECT_FALSE(escaped) << at;
-            // Other processes may come or go between refreshes, and with them
-            // allocations: a refresh that needed fewer did not fail.
-            failedRuns += failed ? 1 : 0;
-            if (r.fillsList && failed) {
-                EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 0) << at;
-            } else if (r.fillsList) {
-                EXPECT_EQ(RowsFor(helper.ReportedPath()).size(), 1u) << at;
-            }
+            EXPECT_GT(failedRuns, allocations / 2) << r.name;
         }
-        EXPECT_GT(failedRuns, allocations / 2) << r.name;
     }
     EXPECT_TRUE(answerer_->Seen().empty()) << answerer_->Seen()[0].text;
 
@@ -109,8 +111,9 @@ TEST_F(RefreshAllocationTest, TheMainWindowComesUpWhateverItsFirstFillAndPassMee
     ASSERT_NE(window, nullptr);
     DestroyWindow(window);
     ASSERT_GT(allocations, 0u);
-    for (AllocationFailure failure : {AllocationFailure::OutOfMemory, AllocationFailure::TooLong})
-    for (size_t allowed = 0; allowed < allocations; ++allowed) {
+    for (const FailingRun& each : EveryFailingRun(allocations)) {
+        const AllocationFailure failure = each.failure;
+        const size_t allowed = each.allowed;
         helper.SetPriority(NORMAL_PRIORITY_CLASS);
         window = nullptr;
         bool escaped = false;
