@@ -57,10 +57,12 @@ CompactionRefusal ExpectedRefusal(const std::string& content) {
         }
     }
     // The non-blank reads of text mode's view (CR LF as LF), each read at
-    // most 1039 bytes up to and including a line feed. One alone is a path
-    // line without class, or a last line that is no path line: no Rule.
+    // most 1039 bytes up to and including a line feed, after a byte-order
+    // mark at the very start. One alone is a path line without class, or a
+    // last line that is no path line: no Rule.
     std::string view;
-    for (size_t i = 0; i < read.size(); ++i) {
+    const size_t start = read.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (size_t i = start; i < read.size(); ++i) {
         if (!(read[i] == '\r' && i + 1 < read.size() && read[i + 1] == '\n')) {
             view += read[i];
         }
