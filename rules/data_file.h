@@ -32,10 +32,10 @@ struct FileCloser {
 using ScopedFile = std::unique_ptr<FILE, FileCloser>;
 
 // The reading convention every reader of the DataFile follows, on a file that
-// OpenDataFileForReading opened. NextPathLine
-// returns false when the reading ends; a last line without a line end is never
-// a path line. NextNonEmptyLine yields an empty line when the file ends first.
-// Both trim and upper-case what they yield.
+// OpenDataFileForReading opened. NextPathLine returns false when the reading
+// ends; a last line without a line end is never a path line. NextNonEmptyLine
+// yields an empty line when the file ends first. Both trim and upper-case what
+// they yield.
 bool NextPathLine(FILE* file, char* line);
 void NextNonEmptyLine(FILE* file, char* line);
 
