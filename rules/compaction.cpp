@@ -259,10 +259,11 @@ void Compact(CompactionHost& host, const CompactionFiles& files, bool quiet) {
 void CompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet) {
     // Short of memory the run ends before the DataFile is touched (the
     // replacement comes after the last allocation) and says nothing: a quiet
-    // run may be the refresh timer's, and the exception must not reach the
-    // window procedure that runs it.
+    // run may be the refresh timer's, and no exception, of any kind, may
+    // reach the window procedure that runs it. A DataFile too large to read
+    // is no such case: the reading fails, and a loud run says so.
     try {
         Compact(host, files, quiet);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
     }
 }

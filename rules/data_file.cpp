@@ -22,7 +22,36 @@ bool ReadingOver(FILE* file) {
     return feof(file) || ferror(file);
 }
 
+// Called right after the open: nothing has been read yet.
+bool SkipByteOrderMark(FILE* file) {
+    // Most files have none: one byte read and given back.
+    const int first = getc(file);
+    if (first != static_cast<unsigned char>(kByteOrderMark[0])) {
+        if (first != EOF) {
+            ungetc(first, file);
+        }
+        return true;
+    }
+    if (getc(file) == static_cast<unsigned char>(kByteOrderMark[1]) &&
+        getc(file) == static_cast<unsigned char>(kByteOrderMark[2])) {
+        return true;
+    }
+    // Only the whole mark is passed over: a file that merely begins with one
+    // of its bytes is read from its first byte.
+    return fseek(file, 0, SEEK_SET) == 0;
+}
+
 }  // namespace
+
+FILE* OpenDataFileForReading(const char* name) {
+    FILE* file = OpenTextFile(name, "rt");
+    if (file && !SkipByteOrderMark(file)) {
+        // Its first bytes would be lost to the reader.
+        fclose(file);
+        return nullptr;
+    }
+    return file;
+}
 
 bool NextPathLine(FILE* file, char* line) {
     for (;;) {
@@ -56,7 +85,7 @@ void NextNonEmptyLine(FILE* file, char* line) {
 
 bool ReadPairedRules(const char* fileName, std::vector<Rule>* rules) {
     rules->clear();
-    FILE* file = OpenTextFile(fileName, "rt");
+    FILE* file = OpenDataFileForReading(fileName);
     if (!file) {
         return false;
     }

@@ -14,6 +14,16 @@ constexpr size_t kLineLength = 1040;  // line buffers; a read takes at most 1039
 // line feed, and CRLF or LF ends a line on reading.
 FILE* OpenTextFile(const char* name, const char* mode);
 
+// The UTF-8 byte-order mark an editor writes at the start of a file saved as
+// "UTF-8 with BOM". At the very start of the DataFile it is no part of the
+// first line; anywhere else it is text like any other.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkLength = 3;
+
+// Opens the DataFile for the reading convention: text mode, past a
+// byte-order mark at its very start. Null when it cannot be opened.
+FILE* OpenDataFileForReading(const char* name);
+
 // Closes the file when it goes, whichever way its reader ends (an allocation
 // failure included).
 struct FileCloser {
@@ -21,10 +31,11 @@ struct FileCloser {
 };
 using ScopedFile = std::unique_ptr<FILE, FileCloser>;
 
-// The reading convention every reader of the DataFile follows. NextPathLine
-// returns false when the reading ends; a last line without a line end is never
-// a path line. NextNonEmptyLine yields an empty line when the file ends first.
-// Both trim and upper-case what they yield.
+// The reading convention every reader of the DataFile follows, on a file that
+// OpenDataFileForReading opened. NextPathLine returns false when the reading
+// ends; a last line without a line end is never a path line. NextNonEmptyLine
+// yields an empty line when the file ends first. Both trim and upper-case what
+// they yield.
 bool NextPathLine(FILE* file, char* line);
 void NextNonEmptyLine(FILE* file, char* line);
 
@@ -41,6 +52,7 @@ bool ReadPairedRules(const char* fileName, std::vector<Rule>* rules);
 // The non-empty lines of a DataFile, trimmed and upper-cased, in the units the
 // reading convention works in: NextPathLine is a Next() whose line is not the
 // `last` one, NextNonEmptyLine is a Next() or, when there is none, an empty line.
+// The file is one OpenDataFileForReading opened.
 class LineReader {
 public:
     struct Token {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 #include "rules/data_file.h"
 #include "rules/text_file.h"
@@ -59,13 +60,29 @@ void DataFileLines::Keep(const char* read, size_t length, bool reachedEnd) {
 }
 
 bool DataFileLines::Read(const char* fileName) {
+    try {
+        return ReadAll(fileName);
+    } catch (const std::length_error&) {
+        // More text than a string can hold (in the x86 build a DataFile of
+        // about 1 GiB): the file cannot be read, as if it could not be
+        // opened. What was read of it goes at once.
+        std::string().swap(text_);
+        std::vector<uint32_t>().swap(starts_);
+        lastReachedEnd_ = false;
+        full_ = false;
+        failed_ = true;
+        return false;
+    }
+}
+
+bool DataFileLines::ReadAll(const char* fileName) {
     text_.clear();
     starts_.clear();
     lastReachedEnd_ = false;
     full_ = false;
     failed_ = false;
     // Closed however the reading ends: the buffers below may not be had.
-    ScopedFile file(OpenTextFile(fileName, "rt"));
+    ScopedFile file(OpenDataFileForReading(fileName));
     if (!file) {
         return false;
     }

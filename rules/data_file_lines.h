@@ -15,9 +15,11 @@
 // the file itself: the text, one terminator and one offset per line.
 class DataFileLines {
 public:
-    // False when the file cannot be opened; the lines are then empty. A read
-    // error keeps what was read before it, as the line-by-line readers do.
-    // Short of memory it throws std::bad_alloc, with the file closed.
+    // False when the file cannot be opened, or holds more than a string can
+    // (std::length_error: a DataFile of 1 GiB in the x86 build); the lines
+    // are then empty. A byte-order mark at the very start is passed over. A
+    // read error keeps what was read before it, as the line-by-line readers
+    // do. Short of memory it throws std::bad_alloc, with the file closed.
     bool Read(const char* fileName);
 
     size_t Count() const { return starts_.size(); }
@@ -37,6 +39,7 @@ public:
     size_t BytesHeld() const { return text_.capacity() + starts_.capacity() * sizeof(uint32_t); }
 
 private:
+    bool ReadAll(const char* fileName);
     // One read of the reading convention: trimmed, upper-cased and kept
     // unless empty.
     void Keep(const char* read, size_t length, bool reachedEnd);

@@ -209,12 +209,14 @@ void LowerAllReachable(ProcessAccess& system) {
 
 // Short of memory a pass ends as it began: what it allocates comes before its
 // first change, and the table or snapshot closes its handles on the way out.
-// The exception must not reach the window procedure that runs the pass.
+// No exception may reach the window procedure that runs the pass: past a
+// window procedure it ends the program. Every kind is caught, not only
+// std::bad_alloc (a std::length_error passes a bad_alloc guard).
 void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
                                 EnforcementHost& host) {
     try {
         ApplyRules(table, lines, host);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
     }
 }
 
@@ -222,13 +224,13 @@ void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& hos
                                      const char* dataFileName, ProcessPathCache* cache) {
     try {
         ApplyOnItsOwn(system, host, dataFileName, cache);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
     }
 }
 
 void EmergencyLowerAllThrough(ProcessAccess& system) {
     try {
         LowerAllReachable(system);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
     }
 }

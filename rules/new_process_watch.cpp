@@ -25,15 +25,22 @@ uint64_t HashOfUpper(std::string_view text) {
 
 }  // namespace
 
-void RulePathIndex::Update(const char* fileName, const FileStamp& stamp) {
+bool RulePathIndex::Update(const char* fileName, const FileStamp& stamp) {
     if (read_ && stamp == stamp_) {
-        return;
+        return true;
     }
     std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
     if (!lines) {
-        return;  // asked again at the next tick
+        return false;  // asked again at the next tick
     }
-    lines->Read(fileName);
+    const bool opened = lines->Read(fileName);
+    // A file that is there but would not be read (another program holds it
+    // for a moment, a cloud placeholder is offline, a disk error, too large)
+    // is no empty one: kept as "no Rules" under its stamp, it would stay so
+    // until the file changed again.
+    if ((!opened && stamp.size >= 0) || lines->Failed()) {
+        return false;
+    }
     std::vector<uint64_t> hashes;
     hashes.reserve(lines->Count());
     for (size_t i = 0; i < lines->Count(); ++i) {
@@ -45,23 +52,36 @@ void RulePathIndex::Update(const char* fileName, const FileStamp& stamp) {
     hashes_.swap(hashes);
     stamp_ = stamp;
     read_ = true;
+    return true;
 }
 
 bool RulePathIndex::MayBeNamed(std::string_view path) const {
     return std::binary_search(hashes_.begin(), hashes_.end(), HashOfUpper(path));
 }
 
-void NewProcessWatch::Baseline(const std::vector<uint32_t>& ids) {
-    previous_ = ids;
-    std::sort(previous_.begin(), previous_.end());
-    retries_.clear();
-    haveBaseline_ = true;
+void NewProcessWatch::Baseline(const std::vector<Process>& processes) {
+    Keep(processes, {});
 }
 
 void NewProcessWatch::Forget() {
     haveBaseline_ = false;
     previous_.clear();
     retries_.clear();
+}
+
+const NewProcessWatch::Process* NewProcessWatch::Previous(uint32_t id) const {
+    auto found = std::lower_bound(previous_.begin(), previous_.end(), id,
+                                  [](const Process& p, uint32_t key) { return p.id < key; });
+    return found != previous_.end() && found->id == id ? &*found : nullptr;
+}
+
+void NewProcessWatch::Keep(std::vector<Process> current,
+                           std::unordered_map<uint32_t, int> retries) {
+    std::sort(current.begin(), current.end(),
+              [](const Process& a, const Process& b) { return a.id < b.id; });
+    previous_.swap(current);
+    retries_.swap(retries);
+    haveBaseline_ = true;
 }
 
 bool NewProcessWatch::NewProgramNamed(ProcessAccess& system, RulePathIndex& rules) {
@@ -72,42 +92,81 @@ bool NewProcessWatch::NewProgramNamed(ProcessAccess& system, RulePathIndex& rule
     if (!ids || !system.EnumProcesses(ids.get(), kProcessIdBufferBytes, &bytes)) {
         return false;
     }
-    std::vector<uint32_t> current(ids.get(), ids.get() + bytes / sizeof(uint32_t));
-    std::sort(current.begin(), current.end());
+    const size_t count = std::min<size_t>(bytes, kProcessIdBufferBytes) / sizeof(uint32_t);
+    std::vector<Process> current(count);
+    for (size_t k = 0; k < count; ++k) {
+        current[k] = Process{ids[k], 0};
+    }
     if (!haveBaseline_) {
-        Baseline(current);
+        // The newest process is where the next tick's walk stops.
+        if (count > 0) {
+            ProcessHandle newest = system.OpenProcess(kProcessAllAccess, false, ids[count - 1]);
+            if (newest) {
+                current[count - 1].created = system.QueryCreationTime(newest);
+                system.CloseHandle(newest);
+            }
+        }
+        Keep(std::move(current), {});
         return false;
     }
     bool named = false;
-    bool rulesRefreshed = false;
+    bool rulesRead = false;
     std::unordered_map<uint32_t, int> retries;
     char path[kProcessPathLength];
-    for (uint32_t id : current) {
-        auto retry = retries_.find(id);
-        if (std::binary_search(previous_.begin(), previous_.end(), id) && retry == retries_.end()) {
+    // The system lists processes in the order they were created, so every
+    // process that started since the last tick, one that took a freed id
+    // included, comes after all those that were there then. The walk goes
+    // back from the newest to the first one the last tick saw with the same
+    // id and creation time: the ones before it are the last tick's. An idle
+    // tick thus asks one creation time, not one per process.
+    bool reachedKnown = false;
+    for (size_t k = count; k-- > 0;) {
+        Process& process = current[k];
+        const Process* before = Previous(process.id);
+        if (before) {
+            process.created = before->created;
+        }
+        const auto retry = retries_.find(process.id);
+        if (reachedKnown && before && retry == retries_.end()) {
             continue;
         }
-        ProcessHandle process = system.OpenProcess(kProcessAllAccess, false, id);
-        if (!process) {
+        ProcessHandle handle = system.OpenProcess(kProcessAllAccess, false, process.id);
+        if (!handle) {
             continue;  // ended already, or not ours to change
         }
-        const uint32_t length = system.QueryModuleFileName(process, path, sizeof(path));
-        system.CloseHandle(process);
+        const uint64_t created = system.QueryCreationTime(handle);
+        // When a creation time is not known on either side, the id tells.
+        const bool same =
+            before && (created == 0 || before->created == 0 || created == before->created);
+        reachedKnown = reachedKnown || (same && created != 0 && created == before->created);
+        if (created != 0) {
+            process.created = created;
+        }
+        int left = kPathRetries;
+        if (same) {
+            if (retry == retries_.end()) {
+                system.CloseHandle(handle);
+                continue;
+            }
+            left = retry->second - 1;
+        }
+        const uint32_t length = system.QueryModuleFileName(handle, path, sizeof(path));
+        system.CloseHandle(handle);
         if (length == 0) {
-            const int left = retry == retries_.end() ? kPathRetries : retry->second - 1;
             if (left > 0) {
-                retries[id] = left;
+                retries[process.id] = left;
             }
             continue;
         }
         path[sizeof(path) - 1] = '\0';
-        if (!rulesRefreshed) {
-            rules.Refresh();
-            rulesRefreshed = true;
+        if (!rulesRead) {
+            if (!rules.Refresh()) {
+                return false;
+            }
+            rulesRead = true;
         }
         named = named || rules.MayBeNamed(std::string_view(path));
     }
-    previous_.swap(current);
-    retries_.swap(retries);
+    Keep(std::move(current), std::move(retries));
     return named;
 }

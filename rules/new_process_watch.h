@@ -11,7 +11,8 @@ class DataFileLines;
 class ProcessPathCache;
 
 // What a file looked like when it was last read: a change of either means it
-// must be read again.
+// must be read again. The write time alone misses writes: FAT volumes keep it
+// to two seconds, and some tools put the old time back after a write.
 struct FileStamp {
     int64_t size = -1;  // -1: the file could not be examined
     uint64_t writeTime = 0;
@@ -29,18 +30,18 @@ public:
     using StampOf = FileStamp (*)(const char* fileName);
 
     // Reads `fileName` again when its stamp differs from the last reading's.
-    void Update(const char* fileName, const FileStamp& stamp);
+    // False when the file is there but could not be read in full (another
+    // program holds it, it is an offline placeholder, it is too large): that
+    // attempt is not kept, so the next call reads again. A missing file holds
+    // no Rules.
+    bool Update(const char* fileName, const FileStamp& stamp);
     // The file Refresh keeps up with, and how it learns the file's stamp.
     void Follow(const char* fileName, StampOf stampOf) {
         fileName_ = fileName;
         stampOf_ = stampOf;
     }
-    // Update from the followed file's stamp; nothing when none is followed.
-    void Refresh() {
-        if (fileName_) {
-            Update(fileName_, stampOf_(fileName_));
-        }
-    }
+    // Update from the followed file's stamp; true when none is followed.
+    bool Refresh() { return !fileName_ || Update(fileName_, stampOf_(fileName_)); }
     // `path` as the system reports it; compared upper-cased, as Rules are.
     bool MayBeNamed(std::string_view path) const;
     size_t Size() const { return hashes_.size(); }
@@ -56,8 +57,16 @@ private:
 // The processes of the previous tick, and the ones that are new since.
 class NewProcessWatch {
 public:
+    // A process as the watch knows it. Windows gives a freed id to the next
+    // process at once, so the id alone does not tell a new process from one
+    // that ended; with its creation time it does.
+    struct Process {
+        uint32_t id;
+        uint64_t created;  // 0: not known
+    };
+
     // The processes a refresh saw: none of them is new at the next tick.
-    void Baseline(const std::vector<uint32_t>& ids);
+    void Baseline(const std::vector<Process>& processes);
     // Forgets the baseline: the next tick only takes one (the processes that
     // started while nothing was watched wait for the next refresh).
     void Forget();
@@ -65,13 +74,19 @@ public:
     // One tick: one enumeration, and a path query for each process not seen
     // before. True when such a process runs a program the DataFile may name.
     // The rules are refreshed only when there is a new path to compare, so a
-    // tick without one costs no look at the DataFile. A process whose path
-    // cannot be read yet (still starting) is asked again at the next few
-    // ticks; one that has ended is passed over.
+    // tick without one costs no look at the DataFile; when they cannot be
+    // read, the tick is not taken, and the next one looks at the same new
+    // processes again. A process whose path cannot be read yet (still
+    // starting) is asked again at the next few ticks; one that has ended is
+    // passed over.
     bool NewProgramNamed(ProcessAccess& system, RulePathIndex& rules);
 
 private:
+    const Process* Previous(uint32_t id) const;
+    void Keep(std::vector<Process> current, std::unordered_map<uint32_t, int> retries);
+
     bool haveBaseline_ = false;
-    std::vector<uint32_t> previous_;  // sorted
+    std::vector<Process> previous_;  // sorted by id
+    // Processes whose path could not be read yet, by id: ticks left to ask.
     std::unordered_map<uint32_t, int> retries_;
 };

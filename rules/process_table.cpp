@@ -62,6 +62,7 @@ bool ProcessTable::Take() {
                     }
                 }
             }
+            row.created = created;
             row.classValue = row.handle ? system_.GetPriorityClass(row.handle) : 0;
         }
         if (cache_) {
@@ -71,7 +72,7 @@ bool ProcessTable::Take() {
             }
             cache_->KeepOnly(ids.data(), static_cast<uint32_t>(ids.size()));
         }
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         // Without memory for the table there is nothing to refresh: the
         // snapshot still closes every handle.
         rows_.clear();

@@ -36,6 +36,8 @@ private:
 // One process of a table.
 struct ProcessRow {
     uint32_t id;
+    // 0 when it could not be read, or was not asked (a table without cache)
+    uint64_t created;
     ProcessHandle handle;  // null when it could not be opened
     uint32_t classValue;   // 0 when it could not be read
     bool pathRead;         // false when the path could not be read

@@ -5,25 +5,16 @@
 #include "rules/text_file.h"
 #include "base/text_helpers.h"
 
-AppendResult AppendRuleToFile(const char* fileName, char* path, char* className) {
-    TrimWhitespace(path);
-    TrimWhitespace(className);
-    if (path[0] == '\0' || className[0] == '\0') {
-        return AppendResult::NothingToWrite;
-    }
+namespace {
+
+AppendResult Append(const char* fileName, const char* path, const char* className) {
     const TextScan scan = ScanTextFile(fileName);
     if (scan.textAfterMark) {
         return AppendResult::HiddenByEndOfFileMark;
     }
-    if (scan.firstMark >= 0 && !TruncateFileTo(fileName, scan.firstMark)) {
-        // Behind the mark the Rule would be invisible; the file could not be
-        // changed at all, as when it cannot be opened.
-        return AppendResult::OpenFailed;
-    }
-    // A Ctrl-Z followed by nothing but blanks and line ends hides nothing
-    // but would hide the new Rule: it went above. A hand-edited file often
-    // lacks the line end after its last line; without one the new path would
-    // be glued onto that line.
+    // A hand-edited file often lacks the line end after its last line;
+    // without one the new path would be glued onto that line. A byte-order
+    // mark alone is no line: the path follows it directly.
     std::string rule;
     if (scan.size > 0 && scan.lastByteBeforeMark != '\n' && scan.lastByteBeforeMark != -1) {
         rule += "\r\n";
@@ -34,6 +25,14 @@ AppendResult AppendRuleToFile(const char* fileName, char* path, char* className)
     rule += "\r\n";
     rule += className;
     rule += "\r\n";
+    // Everything is allocated by now: a failure above changed nothing.
+    if (scan.firstMark >= 0 && !TruncateFileTo(fileName, scan.firstMark)) {
+        // Behind the mark the Rule would be invisible; the file could not be
+        // changed at all, as when it cannot be opened.
+        return AppendResult::OpenFailed;
+    }
+    // A Ctrl-Z followed by nothing but blanks and line ends hid nothing but
+    // would have hidden the new Rule: it went above.
     switch (AppendBytesDurably(fileName, rule)) {
         case AppendOutcome::Appended:
             return AppendResult::Written;
@@ -43,4 +42,22 @@ AppendResult AppendRuleToFile(const char* fileName, char* path, char* className)
             break;
     }
     return AppendResult::WriteFailed;
+}
+
+}  // namespace
+
+AppendResult AppendRuleToFile(const char* fileName, char* path, char* className) {
+    TrimWhitespace(path);
+    TrimWhitespace(className);
+    if (path[0] == '\0' || className[0] == '\0') {
+        return AppendResult::NothingToWrite;
+    }
+    // AppendRule runs inside the Set Priority dialog's procedure: no
+    // exception (short of memory, or any other) may go past it. The Rule was
+    // not written, and the user is told so.
+    try {
+        return Append(fileName, path, className);
+    } catch (...) {
+        return AppendResult::WriteFailed;
+    }
 }

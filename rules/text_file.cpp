@@ -104,12 +104,21 @@ TextScan ScanTextFile(const char* name) {
         return scan;
     }
     int64_t offset = 0;
-    int previous = -1;  // the byte before, while no mark has been seen
+    int previous = -1;      // the byte before, while no mark has been seen
+    int64_t markBytes = 0;  // of a byte-order mark at the very start
     char buffer[65536];
     size_t got;
     while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
         for (size_t i = 0; i < got; ++i, ++offset) {
             const int c = static_cast<unsigned char>(buffer[i]);
+            if (offset == markBytes && markBytes < static_cast<int64_t>(kByteOrderMarkLength) &&
+                c == static_cast<unsigned char>(kByteOrderMark[markBytes]) &&
+                ++markBytes == static_cast<int64_t>(kByteOrderMarkLength)) {
+                // The byte-order mark is no text: the first line follows it.
+                scan.byteOrderMark = true;
+                previous = -1;
+                continue;
+            }
             if (scan.firstMark >= 0) {
                 if (c != kEndOfFileMark && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
                     scan.textAfterMark = true;

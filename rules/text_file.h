@@ -29,7 +29,10 @@ struct TextScan {
     // every other byte), and a carriage return that no line feed follows.
     bool nulByte = false;
     bool loneCarriageReturn = false;
-    int lastByteBeforeMark = -1;  // -1 when nothing comes before it
+    // The file begins with a UTF-8 byte-order mark, which readers pass over.
+    bool byteOrderMark = false;
+    // -1 when nothing comes before it (a byte-order mark does not count).
+    int lastByteBeforeMark = -1;
 };
 
 TextScan ScanTextFile(const char* name);

@@ -194,8 +194,8 @@ void FillProcessList(HWND mainWindow, const ProcessTable& table, const DataFileL
 
 void RefreshProcessList(HWND mainWindow) {
     // Short of memory the list is left empty, as when the processes cannot be
-    // read, and nothing is said: the exception must not reach the window
-    // procedure.
+    // read, and nothing is said: no exception, of any kind, may reach the
+    // window procedure (this runs in WM_INITDIALOG too).
     try {
         Win32ProcessAccess system;
         std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, nullptr));
@@ -206,7 +206,7 @@ void RefreshProcessList(HWND mainWindow) {
         }
         lines->Read(kDataFileName);
         FillProcessList(mainWindow, *table, *lines);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         ClearProcessList(mainWindow);
     }
 }

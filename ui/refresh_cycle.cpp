@@ -45,14 +45,14 @@ FileStamp DataFileStamp(const char* fileName) {
 // runs at once, quietly: the next cycle still shows its notice.
 void EnforceForNewPrograms() {
     // Short of memory the tick does nothing; the next one, or the next cycle,
-    // looks again. The exception must not reach the window procedure.
+    // looks again. No exception, of any kind, may reach the window procedure.
     try {
         Win32ProcessAccess system;
         gRulePaths.Follow(kDataFileName, DataFileStamp);
         if (gWatch.NewProgramNamed(system, gRulePaths)) {
             ApplyRequestedPrioritiesQuietly(&gPathCache);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
     }
 }
 
@@ -76,12 +76,12 @@ void EnforceAndFill(HWND mainWindow, bool enforce) {
     }
     FillProcessList(mainWindow, *table, *lines);
     // What this cycle saw is nothing new to the ticks after it.
-    std::vector<uint32_t> ids(table->Count());
+    std::vector<NewProcessWatch::Process> seen(table->Count());
     for (uint32_t i = 0; i < table->Count(); ++i) {
-        ids[i] = table->Row(i).id;
+        seen[i] = NewProcessWatch::Process{table->Row(i).id, table->Row(i).created};
     }
     if (taken) {
-        gWatch.Baseline(ids);
+        gWatch.Baseline(seen);
     } else {
         gWatch.Forget();
     }
@@ -89,11 +89,14 @@ void EnforceAndFill(HWND mainWindow, bool enforce) {
 
 // Short of memory the cycle ends with an empty list, as when the processes
 // cannot be read, and without a message; the enforcement pass in it ends by
-// itself without changes. What this cycle saw is then no baseline.
+// itself without changes. What this cycle saw is then no baseline. Any other
+// exception ends it the same way: none may reach the window procedure. (A
+// DataFile too large to read is no such case: it reads as one that cannot be
+// opened, and the list shows the processes without requested classes.)
 void EnforceAndFillList(HWND mainWindow, bool enforce) {
     try {
         EnforceAndFill(mainWindow, enforce);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         ClearProcessList(mainWindow);
         gWatch.Forget();
     }

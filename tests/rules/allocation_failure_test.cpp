@@ -2,7 +2,10 @@
 // operator new fails from a chosen allocation on (support/failing_allocation).
 // Each pass runs once for every allocation it makes, failing from that one
 // on: it must return normally, change nothing, say nothing and leave no
-// process handle or file open.
+// process handle or file open. The failure is std::bad_alloc, or
+// std::length_error (what std::string throws for a size past its limit),
+// which no bad_alloc guard stops. A DataFile larger than a string can hold
+// is met through a limit on the size of one allocation.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,7 +19,9 @@
 #include "rules/data_file.h"
 #include "rules/data_file_lines.h"
 #include "rules/enforcement_pass.h"
+#include "rules/new_process_watch.h"
 #include "rules/process_table.h"
+#include "rules/rule_appender.h"
 #include "rules_testkit.h"
 #include "support/current_folder.h"
 #include "support/failing_allocation.h"
@@ -87,29 +92,40 @@ private:
     long before_;
 };
 
+const char* NameOf(AllocationFailure failure) {
+    return failure == AllocationFailure::OutOfMemory ? "bad_alloc" : "length_error";
+}
+
 // One run with allocations failing from the `allowed`-th on.
 struct FailedRun {
     bool failed;   // an allocation did fail
-    bool escaped;  // std::bad_alloc came out of the call
+    bool escaped;  // an exception came out of the call
 };
 
-FailedRun RunFailingFrom(size_t allowed, const std::function<void()>& call) {
+FailedRun RunFailingFrom(size_t allowed, AllocationFailure failure,
+                         const std::function<void()>& call) {
     FailedRun run = {false, false};
-    FailingAllocations failing(allowed);
+    FailingAllocations failing(allowed, failure);
     try {
         call();
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         run.escaped = true;
     }
     run.failed = failing.Failed();
     return run;
 }
 
+constexpr char kCannotRead[] =
+    "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.";
+
 // Records without allocating, so that only the run's own allocations count;
 // replaces by copying with the C library (enough where nothing is killed).
 class CountingHost : public CompactionHost {
 public:
-    void ShowMessage(const char*, MessageIcon) override { ++messages; }
+    void ShowMessage(const char* text, MessageIcon) override {
+        ++messages;
+        snprintf(last, sizeof(last), "%s", text);
+    }
     bool ReplaceWith(const char* source, const char* target) override {
         ++copies;
         FILE* in = fopen(source, "rb");
@@ -130,6 +146,7 @@ public:
     }
     int messages = 0;
     int copies = 0;
+    char last[600] = "";
 };
 
 class AllocationFailureTest : public ::testing::Test {
@@ -187,11 +204,13 @@ TEST_F(AllocationFailureTest, PassesEndWithoutChangesOrMessages) {
         ASSERT_GT(allocations, 0u) << pass.name;
         ASSERT_FALSE(counted.events.empty()) << pass.name << " changes something when it can";
         const OpenFileCheck files({files_.dataFile});
-        for (size_t allowed = 0; allowed < allocations; ++allowed) {
+        for (const FailingRun& each : EveryFailingRun(allocations)) {
+            const AllocationFailure failure = each.failure;
+            const size_t allowed = each.allowed;
             FakeProcessAccess system = Table();
-            const FailedRun run = RunFailingFrom(allowed, [&] { pass.run(system); });
-            const std::string at = std::string(pass.name) + ", failing from allocation " +
-                                   std::to_string(allowed + 1) + " of " +
+            const FailedRun run = RunFailingFrom(allowed, failure, [&] { pass.run(system); });
+            const std::string at = std::string(pass.name) + ", " + NameOf(failure) +
+                                   " from allocation " + std::to_string(allowed + 1) + " of " +
                                    std::to_string(allocations);
             EXPECT_TRUE(run.failed) << at;
             EXPECT_FALSE(run.escaped) << at;
@@ -211,19 +230,27 @@ TEST_F(AllocationFailureTest, CompactionLeavesTheDataFileAndSaysNothing) {
         ASSERT_NE(ReadFileBytes(files_.dataFile), kDataFile) << "compaction changes this file";
         ASSERT_GT(counted.messages, 0) << "and reports, quiet or not (an invalid Rule is dropped)";
         const OpenFileCheck files({files_.dataFile, files_.dataSwap});
-        for (size_t allowed = 0; allowed < allocations; ++allowed) {
+        for (const FailingRun& each : EveryFailingRun(allocations)) {
+            const AllocationFailure failure = each.failure;
+            const size_t allowed = each.allowed;
             ASSERT_TRUE(WriteFileBytes(files_.dataFile, kDataFile));
             CountingHost host;
             const FailedRun run =
-                RunFailingFrom(allowed, [&] { CompactDataFile(host, files_, quiet); });
-            const std::string at = std::string(quiet ? "quiet" : "loud") +
-                                   ", failing from allocation " + std::to_string(allowed + 1) +
-                                   " of " + std::to_string(allocations);
+                RunFailingFrom(allowed, failure, [&] { CompactDataFile(host, files_, quiet); });
+            const std::string at = std::string(quiet ? "quiet, " : "loud, ") + NameOf(failure) +
+                                   " from allocation " + std::to_string(allowed + 1) + " of " +
+                                   std::to_string(allocations);
             EXPECT_TRUE(run.failed) << at;
             EXPECT_FALSE(run.escaped) << at;
             EXPECT_EQ(ReadFileBytes(files_.dataFile), kDataFile) << at;
             EXPECT_EQ(host.copies, 0) << at;
-            EXPECT_EQ(host.messages, 0) << at;
+            if (failure == AllocationFailure::TooLong && host.messages == 1) {
+                // Thrown while the DataFile was read: a file too large to read.
+                EXPECT_STREQ(host.last, kCannotRead) << at;
+                EXPECT_FALSE(quiet) << at;
+            } else {
+                EXPECT_EQ(host.messages, 0) << at;
+            }
             EXPECT_TRUE(files.AllClosed()) << at << ": DataFile and DataSwap closed";
         }
         ASSERT_TRUE(WriteFileBytes(files_.dataFile, kDataFile));
@@ -249,22 +276,142 @@ TEST_F(AllocationFailureTest, WhatARefreshReadsLeavesNothingOpen) {
              ProcessTable table(system, &cache);
              table.Take();
          }},
+        {"tick between refreshes",
+         [&](FakeProcessAccess& system) {
+             NewProcessWatch watch;
+             watch.Baseline({{4, 0}});
+             RulePathIndex rules;
+             rules.Update(files_.dataFile, FileStamp{1, 1});
+             watch.NewProgramNamed(system, rules);
+         }},
     };
     for (const Reader& reader : readers) {
         FakeProcessAccess counted = Table();
         const size_t allocations = CountAllocations([&] { reader.read(counted); });
         ASSERT_GT(allocations, 0u) << reader.name;
         const OpenFileCheck files({files_.dataFile});
-        for (size_t allowed = 0; allowed < allocations; ++allowed) {
+        for (const FailingRun& each : EveryFailingRun(allocations)) {
+            const AllocationFailure failure = each.failure;
+            const size_t allowed = each.allowed;
             FakeProcessAccess system = Table();
-            const FailedRun run = RunFailingFrom(allowed, [&] { reader.read(system); });
-            const std::string at = std::string(reader.name) + ", failing from allocation " +
-                                   std::to_string(allowed + 1);
+            const FailedRun run = RunFailingFrom(allowed, failure, [&] { reader.read(system); });
+            const std::string at = std::string(reader.name) + ", " + NameOf(failure) +
+                                   " from allocation " + std::to_string(allowed + 1);
             EXPECT_TRUE(run.failed) << at;
             EXPECT_EQ(system.openHandles, 0) << at;
             EXPECT_TRUE(files.AllClosed()) << at;
         }
     }
+}
+
+// AppendRule runs inside the Set Priority dialog: nothing may come out of it.
+// Short of memory the Rule is not written, the file stays as it was, and the
+// caller is told the write failed.
+TEST_F(AllocationFailureTest, AppendingARuleShortOfMemoryWritesNothingAndSaysSo) {
+    auto append = [&] {
+        char path[] = "C:\\Tools\\new.exe";
+        char className[] = "HIGH_PRIORITY_CLASS";
+        return AppendRuleToFile(files_.dataFile, path, className);
+    };
+    const size_t allocations =
+        CountAllocations([&] { ASSERT_EQ(append(), AppendResult::Written); });
+    ASSERT_GT(allocations, 0u);
+    // A Ctrl-Z at the end, which a written Rule would replace.
+    const std::string before = std::string(kDataFile) + "\x1A";
+    for (const FailingRun& each : EveryFailingRun(allocations)) {
+        const AllocationFailure failure = each.failure;
+        const size_t allowed = each.allowed;
+        ASSERT_TRUE(WriteFileBytes(files_.dataFile, before));
+        AppendResult result = AppendResult::Written;
+        const FailedRun run = RunFailingFrom(allowed, failure, [&] { result = append(); });
+        const std::string at =
+            std::string(NameOf(failure)) + " from allocation " + std::to_string(allowed + 1);
+        EXPECT_TRUE(run.failed) << at;
+        EXPECT_FALSE(run.escaped) << at;
+        EXPECT_EQ(result, AppendResult::WriteFailed) << at;
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), before) << at;
+    }
+}
+
+// A DataFile larger than a string can hold: about 1 GiB in the x86 build,
+// where std::string throws std::length_error. Here the limit is made small
+// and the file a little larger. It is treated as a DataFile that cannot be
+// read: enforcement changes nothing, Compress & Repair leaves it and a loud
+// run says it cannot read it, the watch keeps no reading of it, and a Rule is
+// still appended to it.
+class TooLargeDataFileTest : public AllocationFailureTest {
+protected:
+    static constexpr size_t kLimit = 256 * 1024;
+
+    void SetUp() override {
+        std::string content = kDataFile;
+        for (int i = 0; content.size() <= kLimit + 4096; ++i) {
+            content += "C:\\Other\\program" + std::to_string(i) + ".exe\r\nNULL\r\n";
+        }
+        content_ = content;
+        ASSERT_TRUE(WriteFileBytes(files_.dataFile, content_));
+    }
+
+    std::string content_;
+};
+
+TEST_F(TooLargeDataFileTest, IsTreatedAsADataFileThatCannotBeRead) {
+    FakeProcessAccess system = Table();
+    {
+        AllocationSizeLimit limit(kLimit);
+        DataFileLines lines;
+        EXPECT_FALSE(lines.Read(files_.dataFile));
+        EXPECT_EQ(lines.Count(), 0u);
+        ApplyRequestedPrioritiesThrough(system, system, files_.dataFile);
+        EXPECT_GT(limit.Refused(), 0u);
+    }
+    EXPECT_TRUE(system.events.empty()) << "no class change, no notice";
+    EXPECT_EQ(system.openHandles, 0);
+
+    for (bool quiet : {false, true}) {
+        CountingHost host;
+        {
+            AllocationSizeLimit limit(kLimit);
+            CompactDataFile(host, files_, quiet);
+        }
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), content_) << quiet;
+        EXPECT_EQ(host.copies, 0) << quiet;
+        EXPECT_EQ(host.messages, quiet ? 0 : 1) << quiet;
+        if (!quiet) {
+            EXPECT_STREQ(host.last, kCannotRead);
+        }
+    }
+    // The same file compacts once it can be read.
+    CountingHost host;
+    CompactDataFile(host, files_, true);
+    EXPECT_EQ(host.copies, 1);
+
+    ASSERT_TRUE(WriteFileBytes(files_.dataFile, content_));
+    char path[] = "C:\\Tools\\new.exe";
+    char className[] = "HIGH_PRIORITY_CLASS";
+    {
+        AllocationSizeLimit limit(kLimit);
+        EXPECT_EQ(AppendRuleToFile(files_.dataFile, path, className), AppendResult::Written);
+    }
+    EXPECT_EQ(ReadFileBytes(files_.dataFile),
+              content_ + "C:\\Tools\\new.exe\r\nHIGH_PRIORITY_CLASS\r\n");
+}
+
+TEST_F(TooLargeDataFileTest, TheWatchKeepsNoReadingOfIt) {
+    FakeProcessAccess system = Table();
+    system.processes.resize(1);
+    NewProcessWatch watch;
+    watch.Baseline({{4, 0}});
+    RulePathIndex rules;
+    const FileStamp stamp{static_cast<int64_t>(content_.size()), 1};
+    system.processes.push_back({40, "C:\\Tools\\viewer.exe", kNormal});
+    {
+        AllocationSizeLimit limit(kLimit);
+        EXPECT_FALSE(rules.Update(files_.dataFile, stamp));
+        EXPECT_FALSE(watch.NewProgramNamed(system, rules));
+    }
+    EXPECT_TRUE(rules.Update(files_.dataFile, stamp)) << "read again under the same stamp";
+    EXPECT_TRUE(rules.MayBeNamed("C:\\Tools\\viewer.exe"));
 }
 
 }  // namespace

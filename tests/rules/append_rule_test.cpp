@@ -11,6 +11,9 @@
 
 namespace {
 
+// As an editor writes it at the start of a file saved as "UTF-8 with BOM".
+const std::string kMark = "\xEF\xBB\xBF";
+
 class AppendRuleTest : public ::testing::Test {
 protected:
     NamedScratchFolder folder_{"append"};
@@ -56,6 +59,12 @@ TEST_F(AppendRuleTest, WritesTrimmedTextsAsTheyCameWithCrLf) {
          "B", "NULL", AppendResult::HiddenByEndOfFileMark,
          "A\r\nNULL\r\n\x1a"
          "C\r\nNULL\r\n"},
+        {"a byte-order mark alone is no line", kMark, "B", "NULL", AppendResult::Written,
+         kMark + "B\r\nNULL\r\n"},
+        {"a byte-order mark is kept", kMark + "A\r\nNULL", "B", "NULL", AppendResult::Written,
+         kMark + "A\r\nNULL\r\nB\r\nNULL\r\n"},
+        {"a byte-order mark and a ctrl-z", kMark + "\x1a", "B", "NULL", AppendResult::Written,
+         kMark + "B\r\nNULL\r\n"},
         {"blank path writes nothing", "-", " \t \n", "HIGH_PRIORITY_CLASS",
          AppendResult::NothingToWrite, "-"},
         {"blank class writes nothing", "A\r\nNULL\r\n", "B", "  ", AppendResult::NothingToWrite,
@@ -86,6 +95,9 @@ TEST_F(AppendRuleTest, TheReadersSeeEveryRuleThatWasWritten) {
         "A\r\nNULL\r\n\x1a \r\n\t\r\n",
         "\x1a\n\n",
         "A\r\nNULL\r\n\x1a\x1a\r\n\x1a",
+        kMark,
+        kMark + "A\r\nNULL",
+        kMark + "\x1a\r\n",
     };
     for (const std::string& before : befores) {
         ASSERT_TRUE(WriteFileBytes(dataFile_, before));

@@ -58,6 +58,7 @@ TEST_F(CompactionTest, KeepsOneRulePerPathWithItsLastValidClass) {
          "C:\\P1.EXE\r\nABOVE_NORMAL_PRIORITY_CLASS\r\nC:\\P2.EXE\r\nIDLE_PRIORITY_CLASS\r\n",
          false},
         {"only NULL rules", "A\nNULL\nB\nnull\n", "", false},
+        {"a byte-order mark and a blank line", "\xEF\xBB\xBF\r\n", "", false},
         {"a class that names no row", "A\nFAST\n", "", true},
         {"empty file", "", "", false},
         {"last path line without its class", "A\nNULL\nB\nIDLE_PRIORITY_CLASS\nC\n",
@@ -73,6 +74,10 @@ TEST_F(CompactionTest, KeepsOneRulePerPathWithItsLastValidClass) {
          "A\r\nHIGH_PRIORITY_CLASS\r\n", false},
         {"the final class follows the matching reader", "X\nA\nA\nHIGH_PRIORITY_CLASS\n",
          "A\r\nHIGH_PRIORITY_CLASS\r\n", true},
+        {"saved with a byte-order mark, written without",
+         "\xEF\xBB\xBF"
+         "a\r\nHIGH_PRIORITY_CLASS\r\nB\r\nIDLE_PRIORITY_CLASS\r\n",
+         "A\r\nHIGH_PRIORITY_CLASS\r\nB\r\nIDLE_PRIORITY_CLASS\r\n", false},
     };
     for (const auto& c : cases) {
         Compact(c.before, false);
@@ -175,6 +180,7 @@ TEST_F(CompactionTest, ContentThatCannotBeReadAsRulesIsNeverDeleted) {
         {"one path line", "C:\\A.EXE\r\n", noRuleText},
         {"one line without line end", "  C:\\A.EXE  ", noRuleText},
         {"one line among blank ones", "\r\n\t\r\nIDLE_PRIORITY_CLASS\r\n \r\n", noRuleText},
+        {"one line after a byte-order mark", "\xEF\xBB\xBF\r\nC:\\A.EXE\r\n", noRuleText},
     };
     for (const auto& c : cases) {
         WriteFileBytes(files_.dataSwap, "last run\r\n");
@@ -199,6 +205,9 @@ TEST_F(CompactionTest, ContentThatCannotBeReadAsRulesIsNeverDeleted) {
         {"mark, line end", "c:\\a.exe\r\nidle_priority_class\r\n\x1a\r\n \t\x1a"},
         {"mark, then a carriage return alone", "c:\\a.exe\r\nidle_priority_class\r\n\x1a\r"},
         {"bare line feeds", "c:\\a.exe\nidle_priority_class"},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "c:\\a.exe\r\nidle_priority_class\r\n"},
     };
     for (const auto& c : harmless) {
         Compact(c.content, false);

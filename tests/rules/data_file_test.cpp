@@ -47,7 +47,7 @@ protected:
 
     // Every line NextPathLine yields when no line is ever taken as a class.
     std::vector<std::string> PathLinesOnly(const std::string& bytes) {
-        FILE* file = OpenTextFile(Put(bytes).c_str(), "rt");
+        FILE* file = OpenDataFileForReading(Put(bytes).c_str());
         std::vector<std::string> lines;
         char line[kLineLength];
         while (NextPathLine(file, line)) {
@@ -59,6 +59,9 @@ protected:
 };
 
 using Lines = std::vector<std::string>;
+
+// As an editor writes it at the start of a file saved as "UTF-8 with BOM".
+const std::string kMark = "\xEF\xBB\xBF";
 
 TEST_F(DataFileTest, TextModeReadsCrLfAndLfAsLineEndsAndStopsAtCtrlZ) {
     struct {
@@ -153,6 +156,37 @@ TEST_F(DataFileTest, RulesArePairedStrictly) {
     }
 }
 
+// Only at the very start of the file is the mark no text.
+TEST_F(DataFileTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstPath) {
+    struct {
+        const char* name;
+        std::string bytes;
+        Lines pairs;
+    } cases[] = {
+        {"before the first path",
+         kMark + "c:\\a.exe\r\nhigh_priority_class\r\n",
+         {"C:\\A.EXE=HIGH_PRIORITY_CLASS"}},
+        {"before a blank line", kMark + "\r\nA\r\nNULL\r\n", {"A=NULL"}},
+        {"before a line of 1100 bytes",
+         kMark + std::string(1100, 'p') + "\nNULL\n",
+         {std::string(1039, 'P') + "=" + std::string(61, 'P')}},
+        {"all there is", kMark, {}},
+        {"before a ctrl-z", kMark + "\x1a" + "A\nNULL\n", {}},
+        {"a second mark is text", kMark + kMark + "A\r\nNULL\r\n", {kMark + "A=NULL"}},
+        {"inside the file it is text", "A\r\n" + kMark + "NULL\r\n", {"A=" + kMark + "NULL"}},
+        {"part of a mark is text",
+         kMark.substr(0, 2) + "A\r\nNULL\r\n",
+         {kMark.substr(0, 2) + "A=NULL"}},
+        {"its first byte alone is text",
+         kMark.substr(0, 1) + "\nNULL\n",
+         {kMark.substr(0, 1) + "=NULL"}},
+        {"its first byte before a ctrl-z", kMark.substr(0, 1) + "\x1a" + "A\nNULL\n", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Paired(c.bytes), c.pairs) << c.name;
+    }
+}
+
 TEST_F(DataFileTest, PathLinesEndAtTheLastReadThatReachesTheEnd) {
     struct {
         const char* name;
@@ -165,6 +199,7 @@ TEST_F(DataFileTest, PathLinesEndAtTheLastReadThatReachesTheEnd) {
         // A 1039-byte read stops at the buffer and does not see the end yet.
         {"1039 bytes without line end", std::string(1039, 'x'), {std::string(1039, 'X')}},
         {"1040 bytes without line end", std::string(1040, 'x'), {std::string(1039, 'X')}},
+        {"after a byte-order mark", kMark + "a\nb\n", {"A", "B"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PathLinesOnly(c.bytes), c.lines) << c.name;
@@ -172,7 +207,7 @@ TEST_F(DataFileTest, PathLinesEndAtTheLastReadThatReachesTheEnd) {
 }
 
 TEST_F(DataFileTest, NextNonEmptyLineYieldsEmptyAtTheEnd) {
-    FILE* file = OpenTextFile(Put("A\n\n  \n").c_str(), "rt");
+    FILE* file = OpenDataFileForReading(Put("A\n\n  \n").c_str());
     ASSERT_NE(file, nullptr);
     char line[kLineLength];
     ASSERT_TRUE(NextPathLine(file, line));
@@ -206,9 +241,11 @@ TEST_F(DataFileTest, LineReaderAgreesWithTheReadingConvention) {
                      "c\n"),
          {"A", "B"},
          true},
+        {"byte-order mark", kMark + "a\n", {"A"}, false},
+        {"byte-order mark alone", kMark, {}, false},
     };
     for (const auto& c : cases) {
-        FILE* file = OpenTextFile(Put(c.bytes).c_str(), "rt");
+        FILE* file = OpenDataFileForReading(Put(c.bytes).c_str());
         LineReader reader(file);
         LineReader::Token token;
         Lines tokens;

@@ -62,6 +62,18 @@ TEST_F(EnforcementTest, OnlyTheFirstOfTwoCopiesChangesPassAfterPass) {
     EXPECT_EQ(ClassOf(4), kNormal);
 }
 
+// An editor that saves "UTF-8 with BOM" puts three bytes before the first
+// path; they are not part of it.
+TEST_F(EnforcementTest, AByteOrderMarkDoesNotHideTheFirstRule) {
+    Table({{4, "C:\\Tools\\game.exe", kNormal}, {8, "C:\\Tools\\tool.exe", kNormal}});
+    WriteFileBytes(dataFile_,
+                   "\xEF\xBB\xBF"
+                   "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n"
+                   "C:\\Tools\\tool.exe\r\nIDLE_PRIORITY_CLASS\r\n");
+    Pass();
+    EXPECT_EQ(system_.events, (std::vector<Event>{Set(4, kHigh), Set(8, kIdle)}));
+}
+
 TEST_F(EnforcementTest, LaterRulesForOnePathWinEachPass) {
     Table({{4, "C:\\a.exe", kNormal}});
     WriteFileBytes(dataFile_, "C:\\a.exe\nHIGH_PRIORITY_CLASS\nc:\\A.EXE\nidle_priority_class\n");

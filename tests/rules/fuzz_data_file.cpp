@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<std::string> tokens;
     bool lastMarked = false;
-    FILE* file = OpenTextFile(dataFile.c_str(), "rt");
+    FILE* file = LiteralOpenDataFile(dataFile.c_str());
     LineReader reader(file);
     LineReader::Token token;
     while (reader.Next(&token)) {

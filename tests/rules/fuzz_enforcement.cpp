@@ -36,7 +36,7 @@ const uint32_t kClasses[] = {0x20, 0x40, 0x80, 0x100, 0x4000, 0x8000, 0};
 // The DataFile's non-empty lines as the readers take them.
 std::vector<std::string> Lines(const std::string& fileName) {
     std::vector<std::string> lines;
-    FILE* file = OpenTextFile(fileName.c_str(), "rt");
+    FILE* file = LiteralOpenDataFile(fileName.c_str());
     if (!file) {
         return lines;
     }

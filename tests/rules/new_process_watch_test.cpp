@@ -2,6 +2,7 @@
 // them run a program the DataFile may name, and what each tick costs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ protected:
         WriteFileBytes(dataFile_, "C:\\Games\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n");
         rules_.Update(dataFile_.c_str(), FileStamp{1, 1});
         system_.processes = {{4, "C:\\Windows\\explorer.exe", 0x20}};
-        watch_.Baseline({4});
+        watch_.Baseline({{4, 0}});
     }
     bool Tick() {
         system_.pathQueries = 0;
@@ -142,6 +143,134 @@ TEST_F(NewProcessWatchTest, EveryLineOfTheDataFileCounts) {
     EXPECT_TRUE(rules_.MayBeNamed("C:\\B.exe"));
     EXPECT_FALSE(rules_.MayBeNamed("C:\\a.exe "));  // process paths are not trimmed
     EXPECT_FALSE(rules_.MayBeNamed("C:\\c.exe"));
+}
+
+// Windows gives a freed id to the next process at once (Wine only after
+// many others), so a program that starts in the id of one that just ended is
+// told apart by its creation time. The system lists processes in the order
+// they were created: a new one comes last, whichever id it has.
+TEST_F(NewProcessWatchTest, AnIdReusedAtOnceIsANewProcess) {
+    system_.processes = {{4, "C:\\Windows\\explorer.exe", 0x20, true, true, 100},
+                         {8, "C:\\Tools\\other.exe", 0x20, true, true, 200},
+                         {12, "C:\\Tools\\viewer.exe", 0x20, true, true, 300}};
+    watch_.Baseline({{4, 100}, {8, 200}, {12, 300}});
+    EXPECT_FALSE(Tick());
+
+    struct Case {
+        const char* name;
+        uint32_t endingId;  // its id goes at once to the game
+    } cases[] = {
+        {"the newest process ends", 12},
+        {"an older process ends", 8},
+    };
+    uint64_t created = 1000;
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < system_.processes.size(); ++i) {
+            if (system_.processes[i].id == c.endingId) {
+                system_.processes.erase(system_.processes.begin() + static_cast<long>(i));
+                break;
+            }
+        }
+        system_.processes.push_back(
+            {c.endingId, "C:\\Games\\game.exe", 0x20, true, true, ++created});
+        EXPECT_TRUE(Tick()) << c.name;
+        EXPECT_EQ(system_.pathQueries, 1u) << c.name << ": the new process only";
+        EXPECT_FALSE(Tick()) << c.name << ": seen at the last tick";
+        // The game ends and the unnamed program it replaced starts again.
+        system_.processes.back().path = "C:\\Tools\\other.exe";
+        system_.processes.back().created = ++created;
+        EXPECT_FALSE(Tick()) << c.name;
+    }
+}
+
+// A tick between cycles runs every second at realtime priority: it reads one
+// creation time, the newest process's, unless processes started or ended.
+TEST_F(NewProcessWatchTest, AnIdleTickAsksOneCreationTime) {
+    system_.processes.clear();
+    std::vector<NewProcessWatch::Process> seen;
+    for (uint32_t i = 1; i <= 40; ++i) {
+        system_.processes.push_back(
+            {4 * i, "C:\\Tools\\p" + std::to_string(i) + ".exe", 0x20, true, true, 10 * i});
+        seen.push_back({4 * i, 10 * i});
+    }
+    watch_.Baseline(seen);
+    system_.creationTimeQueries = 0;
+    EXPECT_FALSE(Tick());
+    EXPECT_EQ(system_.creationTimeQueries, 1u);
+    EXPECT_EQ(system_.pathQueries, 0u);
+
+    // The newest ends: the walk goes one further back.
+    system_.processes.pop_back();
+    system_.creationTimeQueries = 0;
+    EXPECT_FALSE(Tick());
+    EXPECT_EQ(system_.creationTimeQueries, 1u);
+
+    // Two start: both new ones and the newest known one.
+    system_.processes.push_back({400, "C:\\Tools\\a.exe", 0x20, true, true, 5000});
+    system_.processes.push_back({404, "C:\\Games\\game.exe", 0x20, true, true, 5001});
+    system_.creationTimeQueries = 0;
+    EXPECT_TRUE(Tick());
+    EXPECT_EQ(system_.creationTimeQueries, 3u);
+    EXPECT_EQ(system_.pathQueries, 2u);
+}
+
+// A named and an unnamed program that start between the same two ticks: the
+// tick calls for a pass whichever of the two the system lists first.
+TEST_F(NewProcessWatchTest, ANamedProgramStartedWithAnUnnamedOneCallsForAPassInEitherOrder) {
+    const FakeProcess named{12, "C:\\Games\\game.exe", 0x20, true, true, 0};
+    const FakeProcess unnamed{16, "C:\\Tools\\other.exe", 0x20, true, true, 0};
+    const struct {
+        const char* name;
+        FakeProcess first;
+        FakeProcess second;
+    } cases[] = {{"named first", named, unnamed}, {"unnamed first", unnamed, named}};
+    for (const auto& c : cases) {
+        system_.processes = {{4, "C:\\Windows\\explorer.exe", 0x20}, c.first, c.second};
+        watch_.Baseline({{4, 0}});
+        EXPECT_TRUE(Tick()) << c.name;
+        EXPECT_EQ(system_.pathQueries, 2u) << c.name;
+    }
+}
+
+// The write time alone misses writes: a FAT volume keeps it to two seconds,
+// and some tools put the old time back. The size still tells.
+TEST_F(NewProcessWatchTest, AWriteThatKeepsTheWriteTimeIsSeenByTheSize) {
+    const std::string before = "C:\\Games\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n";
+    const std::string after = before + "C:\\Tools\\late.exe\r\nIDLE_PRIORITY_CLASS\r\n";
+    WriteFileBytes(dataFile_, before);
+    ASSERT_TRUE(
+        rules_.Update(dataFile_.c_str(), FileStamp{static_cast<int64_t>(before.size()), 7}));
+    EXPECT_FALSE(rules_.MayBeNamed("C:\\Tools\\late.exe"));
+
+    WriteFileBytes(dataFile_, after);
+    ASSERT_TRUE(rules_.Update(dataFile_.c_str(), FileStamp{static_cast<int64_t>(after.size()), 7}));
+    EXPECT_TRUE(rules_.MayBeNamed("C:\\Tools\\late.exe")) << "same write time, other size";
+}
+
+FileStamp gFixedStamp;
+FileStamp FixedStamp(const char*) {
+    return gFixedStamp;
+}
+
+// A DataFile that is there but cannot be read for a moment (another program
+// holds it, a cloud placeholder is offline) holds Rules all the same: the
+// failed reading is not kept as "no Rules" under the file's stamp, and the
+// program that was new then is still new at the next tick. A folder in the
+// DataFile's place cannot be read either, on every system.
+TEST_F(NewProcessWatchTest, AFailedReadingOfTheDataFileIsTriedAgainAtTheNextTick) {
+    const std::string content = "C:\\Tools\\late.exe\r\nIDLE_PRIORITY_CLASS\r\n";
+    gFixedStamp = FileStamp{static_cast<int64_t>(content.size()), 9};
+    rules_.Follow(dataFile_.c_str(), FixedStamp);
+    remove(dataFile_.c_str());
+    std::filesystem::create_directory(dataFile_);
+
+    system_.processes.push_back({12, "C:\\Tools\\late.exe", 0x20});
+    EXPECT_FALSE(Tick()) << "nothing could be read";
+
+    std::filesystem::remove(dataFile_);
+    WriteFileBytes(dataFile_, content);
+    EXPECT_TRUE(Tick()) << "read again under the same stamp, and the program is still new";
+    EXPECT_FALSE(Tick());
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ TEST_F(SharedReadingTest, RequestedColumnMatchesThePairedReaderOnGeneratedFiles)
 // every line-by-line reader works in: the same texts, and the same last read.
 TEST_F(SharedReadingTest, ReadsAreCutAsFgetsCutsThem) {
     const std::string read1039(1039, 'a');
+    const std::string kMark = "\xEF\xBB\xBF";  // UTF-8 byte-order mark
     static const char kWithNul[] = "C:\\a.exe\0tail\nNULL\n";
     std::string acrossBlocks(65535, 'b');  // a CR LF split by the block size
     acrossBlocks += "\r\nC:\\A.EXE\r\nNULL\r\n";
@@ -115,11 +116,17 @@ TEST_F(SharedReadingTest, ReadsAreCutAsFgetsCutsThem) {
         {"NUL inside a line", std::string(kWithNul, sizeof(kWithNul) - 1)},
         {"lone CR", "C:\\a.exe\rNULL\r\n\r"},
         {"CR LF across two blocks", acrossBlocks},
+        {"byte-order mark", kMark + "C:\\a.exe\nNULL\n"},
+        {"byte-order mark and 1039 bytes", kMark + read1039 + "b\nNULL\n"},
+        {"byte-order mark alone", kMark},
+        {"byte-order mark and no line end", kMark + "C:\\a.exe"},
+        {"part of a byte-order mark", kMark.substr(0, 2) + "C:\\a.exe\nNULL\n"},
+        {"byte-order mark inside", "C:\\a.exe\n" + kMark + "NULL\n" + kMark},
     };
     for (const auto& c : cases) {
         WriteFileBytes(dataFile_, c.content);
         std::vector<std::pair<std::string, bool>> expected;
-        FILE* file = OpenTextFile(dataFile_.c_str(), "rt");
+        FILE* file = LiteralOpenDataFile(dataFile_.c_str());
         ASSERT_NE(file, nullptr);
         LineReader reader(file);
         std::unique_ptr<LineReader::Token> token(new LineReader::Token);

@@ -57,10 +57,12 @@ CompactionRefusal ExpectedRefusal(const std::string& content) {
         }
     }
     // The non-blank reads of text mode's view (CR LF as LF), each read at
-    // most 1039 bytes up to and including a line feed. One alone is a path
-    // line without class, or a last line that is no path line: no Rule.
+    // most 1039 bytes up to and including a line feed, after a byte-order
+    // mark at the very start. One alone is a path line without class, or a
+    // last line that is no path line: no Rule.
     std::string view;
-    for (size_t i = 0; i < read.size(); ++i) {
+    const size_t start = read.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (size_t i = start; i < read.size(); ++i) {
         if (!(read[i] == '\r' && i + 1 < read.size() && read[i + 1] == '\n')) {
             view += read[i];
         }
@@ -205,6 +207,7 @@ PathForm FakeProcessAccess::QueryOwnPath(char* path, uint32_t length) {
 }
 
 uint64_t FakeProcessAccess::QueryCreationTime(ProcessHandle handle) {
+    ++creationTimeQueries;
     FakeProcess* process = Find(handle);
     return process ? process->created : 0;
 }
@@ -268,9 +271,22 @@ std::vector<FakeProcessAccess::Event> FakeProcessAccess::EventsOnOthers() const 
 
 // --- the literal algorithms ---
 
+FILE* LiteralOpenDataFile(const char* name) {
+    FILE* file = OpenTextFile(name, "rt");
+    if (!file) {
+        return nullptr;
+    }
+    unsigned char start[3] = {};
+    if (fread(start, 1, 3, file) == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
+        return file;
+    }
+    fclose(file);
+    return OpenTextFile(name, "rt");
+}
+
 void LiteralApplyRequestedPriorities(ProcessAccess& system, EnforcementHost& host,
                                      const char* dataFileName) {
-    FILE* file = OpenTextFile(dataFileName, "rt");
+    FILE* file = LiteralOpenDataFile(dataFileName);
     if (!file) {
         return;
     }
@@ -383,7 +399,7 @@ void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, 
             host.ShowMessage(text, MessageIcon::Warning);
         }
     };
-    FILE* outer = OpenTextFile(files.dataFile, "rt");
+    FILE* outer = LiteralOpenDataFile(files.dataFile);
     if (!outer) {
         error(files.dataFile, "reading");
         return;
@@ -413,7 +429,7 @@ void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, 
         if (IsNullClass(row)) {
             continue;
         }
-        FILE* again = OpenTextFile(files.dataFile, "rt");
+        FILE* again = LiteralOpenDataFile(files.dataFile);
         if (!again) {
             error(files.dataFile, "reading");
             fclose(outer);
@@ -595,6 +611,11 @@ std::string RulesGenerator::DataFile(int ruleCount) {
         file.insert(std::uniform_int_distribution<size_t>(0, file.size())(random_), 1, '\0');
     } else if (roll < 29) {
         file.insert(std::uniform_int_distribution<size_t>(0, file.size())(random_), 1, '\x1A');
+    } else if (roll < 37) {
+        file.insert(0, "\xEF\xBB\xBF");  // saved as "UTF-8 with BOM"
+    } else if (roll < 39 && !file.empty()) {
+        // The same bytes anywhere but at the start are text.
+        file.insert(std::uniform_int_distribution<size_t>(1, file.size())(random_), "\xEF\xBB\xBF");
     }
     return file;
 }

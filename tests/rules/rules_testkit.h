@@ -6,6 +6,7 @@
 // process tables.
 
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <random>
 #include <string>
@@ -94,6 +95,7 @@ public:
     std::vector<Event> events;      // the classes asked for
     uint64_t pathQueries = 0;       // main-module paths asked
     uint64_t imagePathQueries = 0;  // image names asked
+    uint64_t creationTimeQueries = 0;
     int64_t openHandles = 0;
     uint64_t noticeCount = 0;
 
@@ -127,6 +129,12 @@ CompactionRefusal ExpectedRefusal(const std::string& content);
 // The warning a loud run shows for that refusal, for a DataFile of that name.
 RecordedMessage RefusalMessage(CompactionRefusal refusal,
                                const char* dataFileName = "Velloran_DEVORA.dta.txt");
+
+// The DataFile as the literal algorithms open it: text mode, past its first
+// three bytes when they are a UTF-8 byte-order mark (opened again from the
+// start when they are not). Written apart from OpenDataFileForReading, so
+// that each checks the other.
+FILE* LiteralOpenDataFile(const char* name);
 
 // Literal transcriptions of the algorithms: one path query per process and
 // line, one reread of the DataFile and of the DataSwap per Rule.

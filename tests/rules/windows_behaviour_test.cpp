@@ -119,7 +119,7 @@ TEST_F(WindowsBehaviourTest, ProcessesThatCannotBeOpenedAreLeftOutSilently) {
     NewProcessWatch watch;
     RulePathIndex index;
     index.Update(dataFile_.c_str(), FileStamp{1, 1});
-    watch.Baseline({16});
+    watch.Baseline({{16, 0}});
     for (int tick = 0; tick < 3; ++tick) {
         system_.pathQueries = 0;
         EXPECT_FALSE(watch.NewProgramNamed(system_, index)) << "tick " << tick;
@@ -229,7 +229,7 @@ TEST_F(WindowsBehaviourTest, WhereTheModulePathFailsTheImageNameIsReadByEveryRea
     NewProcessWatch watch;
     RulePathIndex index;
     index.Update(dataFile_.c_str(), FileStamp{1, 1});
-    watch.Baseline({4, 12});
+    watch.Baseline({{4, 0}, {12, 0}});
     EXPECT_TRUE(watch.NewProgramNamed(system_, index));
     EXPECT_EQ(system_.openHandles, 0);
 }

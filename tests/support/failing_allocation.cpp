@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -9,18 +10,45 @@ namespace {
 bool gArmed = false;
 size_t gAllowed = 0;
 size_t gAsked = 0;
+AllocationFailure gFailure = AllocationFailure::OutOfMemory;
+bool gLimited = false;
+size_t gLargest = 0;
+size_t gRefused = 0;
 
 // Null when the allocation is to fail.
 void* Allocate(std::size_t size) {
     if (gArmed && gAsked++ >= gAllowed) {
         return nullptr;
     }
+    if (gLimited && size > gLargest) {
+        ++gRefused;
+        return nullptr;
+    }
     return std::malloc(size == 0 ? 1 : size);
+}
+
+// The exception's message is a string of its own, allocated here: without
+// failures, or making it would throw again.
+[[noreturn]] void ThrowLengthError(const char* what) {
+    const bool armed = gArmed;
+    const bool limited = gLimited;
+    gArmed = false;
+    gLimited = false;
+    std::length_error error(what);
+    gArmed = armed;
+    gLimited = limited;
+    throw error;
 }
 
 void* AllocateOrThrow(std::size_t size) {
     void* memory = Allocate(size);
     if (!memory) {
+        if (gLimited && size > gLargest) {
+            ThrowLengthError("allocation past the size limit");
+        }
+        if (gFailure == AllocationFailure::TooLong) {
+            ThrowLengthError("failing allocation");
+        }
         throw std::bad_alloc();
     }
     return memory;
@@ -28,9 +56,11 @@ void* AllocateOrThrow(std::size_t size) {
 
 }  // namespace
 
-FailingAllocations::FailingAllocations(size_t allowed) : allowed_(allowed) {
+FailingAllocations::FailingAllocations(size_t allowed, AllocationFailure failure)
+    : allowed_(allowed) {
     gAllowed = allowed;
     gAsked = 0;
+    gFailure = failure;
     gArmed = true;
 }
 
@@ -42,12 +72,28 @@ size_t FailingAllocations::Asked() const {
     return gAsked;
 }
 
-AllocationsAllowed::AllocationsAllowed() : wasArmed_(gArmed) {
+AllocationSizeLimit::AllocationSizeLimit(size_t largest) {
+    gLargest = largest;
+    gRefused = 0;
+    gLimited = true;
+}
+
+AllocationSizeLimit::~AllocationSizeLimit() {
+    gLimited = false;
+}
+
+size_t AllocationSizeLimit::Refused() const {
+    return gRefused;
+}
+
+AllocationsAllowed::AllocationsAllowed() : wasArmed_(gArmed), wasLimited_(gLimited) {
     gArmed = false;
+    gLimited = false;
 }
 
 AllocationsAllowed::~AllocationsAllowed() {
     gArmed = wasArmed_;
+    gLimited = wasLimited_;
 }
 
 void* operator new(std::size_t size) {

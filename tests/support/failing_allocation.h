@@ -9,10 +9,21 @@
 // affected; test assertions belong outside.
 
 #include <cstddef>
+#include <vector>
+
+// What a failing allocation throws from the throwing forms.
+enum class AllocationFailure {
+    OutOfMemory,  // std::bad_alloc
+    // std::length_error, as std::string and std::vector throw for a size past
+    // their max_size (in the x86 build a string of about 1 GiB); it passes
+    // every bad_alloc guard.
+    TooLong,
+};
 
 class FailingAllocations {
 public:
-    explicit FailingAllocations(size_t allowed);
+    explicit FailingAllocations(size_t allowed,
+                                AllocationFailure failure = AllocationFailure::OutOfMemory);
     ~FailingAllocations();
     FailingAllocations(const FailingAllocations&) = delete;
     FailingAllocations& operator=(const FailingAllocations&) = delete;
@@ -26,8 +37,23 @@ private:
     size_t allowed_;
 };
 
-// Inside a FailingAllocations: every allocation succeeds, uncounted, while
-// this lives (for the set-up a call needs before the part under test).
+// While one lives, every allocation of more than `largest` bytes fails with
+// std::length_error (the nothrow forms return null), and every smaller one
+// succeeds: how a DataFile larger than a string can hold meets the program,
+// with a file of test size.
+class AllocationSizeLimit {
+public:
+    explicit AllocationSizeLimit(size_t largest);
+    ~AllocationSizeLimit();
+    AllocationSizeLimit(const AllocationSizeLimit&) = delete;
+    AllocationSizeLimit& operator=(const AllocationSizeLimit&) = delete;
+
+    // Allocations refused so far.
+    size_t Refused() const;
+};
+
+// Inside a FailingAllocations or an AllocationSizeLimit: every allocation
+// succeeds, uncounted, while this lives (for the set-up a call needs before the part under test).
 class AllocationsAllowed {
 public:
     AllocationsAllowed();
@@ -37,6 +63,7 @@ public:
 
 private:
     bool wasArmed_;
+    bool wasLimited_;
 };
 
 // How many allocations `call` asks for when none fails.
@@ -45,4 +72,22 @@ size_t CountAllocations(Call call) {
     FailingAllocations counting(static_cast<size_t>(-1));
     call();
     return counting.Asked();
+}
+
+// One way a call can run short: that kind of failure from that allocation on.
+struct FailingRun {
+    AllocationFailure failure;
+    size_t allowed;
+};
+
+// Every way for a call that asks `allocations` allocations: each kind of
+// failure from each of them on.
+inline std::vector<FailingRun> EveryFailingRun(size_t allocations) {
+    std::vector<FailingRun> runs;
+    for (AllocationFailure failure : {AllocationFailure::OutOfMemory, AllocationFailure::TooLong}) {
+        for (size_t allowed = 0; allowed < allocations; ++allowed) {
+            runs.push_back(FailingRun{failure, allowed});
+        }
+    }
+    return runs;
 }

@@ -193,6 +193,8 @@ TEST_F(ProcessListTest, RequestedColumnFollowsTheLastRuleForEachPath) {
          a + "\r\n" + b + "\r\nHIGH_PRIORITY_CLASS\r\n", nullptr, ""},
         {"LF line ends", true, a + "\nABOVE_NORMAL_PRIORITY_CLASS\n", "ABOVE_NORMAL_PRIORITY_CLASS",
          ""},
+        {"saved as UTF-8 with a byte-order mark", true,
+         "\xEF\xBB\xBF" + a + "\r\nHIGH_PRIORITY_CLASS\r\n", "HIGH_PRIORITY_CLASS", ""},
     };
     const std::string upperB = AsciiUpper(b);
     for (const Case& c : cases) {
@@ -213,6 +215,29 @@ TEST_F(ProcessListTest, RequestedColumnFollowsTheLastRuleForEachPath) {
         EXPECT_EQ(betaRows[0].fileName, "Beta Two.exe") << c.name;
     }
     EXPECT_TRUE(answerer_->Seen().empty()) << "the list reports nothing";
+}
+
+// An editor that saves "UTF-8 with BOM" puts three bytes before the first
+// path. The first Rule still counts everywhere, and Compress & Repair writes
+// the file without them.
+TEST_F(ProcessListTest, AByteOrderMarkIsNoPartOfTheFirstPath) {
+    HelperProcess& first = StartHelper("first.exe");
+    HelperProcess& second = StartHelper("second.exe");
+    WriteDataFile("\xEF\xBB\xBF" + first.ReportedPath() + "\r\nHIGH_PRIORITY_CLASS\r\n" +
+                  second.ReportedPath() + "\r\nIDLE_PRIORITY_CLASS\r\n");
+    CreateMainWindow();
+    EXPECT_EQ(first.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    EXPECT_EQ(second.PriorityClass(), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
+    const auto rows = RowsFor(first.ReportedPath());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].requested, "HIGH_PRIORITY_CLASS");
+
+    answerer_->Press(IDOK);
+    SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_COMPRESS_REPAIR, 0), 0);
+    EXPECT_BOXES(answerer_->Seen(),
+                 {{"Compress & Repair DataFile - DONE.", BoxIcon::Information, main_}});
+    EXPECT_EQ(DataFile(), AsciiUpper(first.ReportedPath()) + "\r\nHIGH_PRIORITY_CLASS\r\n" +
+                              AsciiUpper(second.ReportedPath()) + "\r\nIDLE_PRIORITY_CLASS\r\n");
 }
 
 TEST_F(ProcessListTest, SelectedRowAccessorsReadPathAndActualClass) {

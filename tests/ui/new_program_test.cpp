@@ -157,4 +157,60 @@ TEST_F(NewProgramTest, ACorruptClassLineShowsNoNoticeBetweenCycles) {
               "the 'Compress & Repair DataFile' menu option.");
 }
 
+// The watch's reading of the DataFile passes the byte-order mark too.
+TEST_F(NewProgramTest, TheFirstRuleOfAFileWithAByteOrderMarkCounts) {
+    WriteDataFile("\xEF\xBB\xBF" + HelperPath("game.exe") + "\r\nHIGH_PRIORITY_CLASS\r\n");
+    CreateMainWindow();
+    Tick(main_);  // the first cycle
+    HelperProcess& game = StartHelper("game.exe");
+    Tick(main_);
+    EXPECT_EQ(game.PriorityClass(), kHigh);
+}
+
+// A scanner, an indexer or a sync client holds the file for a moment: the
+// tick that cannot read it keeps nothing of that, and the next tick reads it
+// and still sees the program as new.
+TEST_F(NewProgramTest, ADataFileHeldByAnotherProgramIsReadAtTheNextTick) {
+    WriteDataFile(HelperPath("game.exe") + "\r\nHIGH_PRIORITY_CLASS\r\n");
+    CreateMainWindow();
+    Tick(main_);  // the first cycle
+    HANDLE held = CreateFileA(kDataFile, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    HelperProcess& game = StartHelper("game.exe");
+    Tick(main_);
+    EXPECT_EQ(game.PriorityClass(), kNormal) << "the DataFile could not be read";
+    CloseHandle(held);
+    Tick(main_);
+    EXPECT_EQ(game.PriorityClass(), kHigh);
+    EXPECT_TRUE(answerer_->Seen().empty());
+}
+
+// A write that keeps the write time (FAT keeps it to two seconds; some tools
+// put the old time back) still changes the size, and the tick reads again.
+TEST_F(NewProgramTest, AWriteThatKeepsTheWriteTimeIsReadAgain) {
+    WriteDataFile("C:\\Elsewhere\\x.exe\r\nHIGH_PRIORITY_CLASS\r\n");
+    CreateMainWindow();
+    Tick(main_);  // the first cycle
+    StartHelper("other.exe");
+    Tick(main_);  // a new program: the tick reads the DataFile
+    auto writeTime = [&](FILETIME* time, bool set) {
+        HANDLE file = CreateFileA(kDataFile, GENERIC_READ | FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(set ? SetFileTime(file, nullptr, nullptr, time)
+                        : GetFileTime(file, nullptr, nullptr, time));
+        CloseHandle(file);
+    };
+    FILETIME before;
+    writeTime(&before, false);
+    WriteDataFile(DataFile() + HelperPath("late.exe") + "\r\nIDLE_PRIORITY_CLASS\r\n");
+    writeTime(&before, true);
+
+    HelperProcess& late = StartHelper("late.exe");
+    Tick(main_);
+    EXPECT_EQ(late.PriorityClass(), kIdle);
+}
+
 }  // namespace
