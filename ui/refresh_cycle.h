@@ -25,15 +25,26 @@ void ResetRefreshCounters();
 // created the program cannot keep its Rules: says so and posts the quit.
 void RestartRefreshTimerOrQuit(HWND mainWindow);
 
-// One refresh: stops the timer, optionally enforces the DataFile, rebuilds the
-// process list, now and then compacts the DataFile quietly, resets the
-// countdown and optionally restarts the timer. Never nests: the timer is
-// stopped before anything can show a box.
-void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer);
+// One refresh, as the timer, Refresh and a new Rule run it: stops the timer,
+// enforces the DataFile, rebuilds the process list, now and then compacts the
+// DataFile quietly, resets the countdown and restarts the timer. Never nests:
+// the timer is stopped before anything can show a box.
+void RefreshCycle(HWND mainWindow);
+
+// The same cycle, but the timer stays stopped afterwards.
+void RefreshCycleLeavingTimerStopped(HWND mainWindow);
+
+// The cycle after EMERGENCY: it enforces nothing and leaves the timer stopped,
+// so the list shows the lowered classes and no Rule applies again until a
+// cycle that restarts the timer (Refresh, or a new Rule).
+void RefreshCycleSuspendingRules(HWND mainWindow);
 
 // The quiet compaction of a cycle: runs with the timer stopped and restarts it
-// afterwards only when asked.
-void CompactDataFileQuietly(HWND mainWindow, bool restartTimer);
+// afterwards.
+void CompactDataFileQuietly(HWND mainWindow);
+
+// The same compaction, but the timer stays stopped afterwards.
+void CompactDataFileQuietlyLeavingTimerStopped(HWND mainWindow);
 
 // A WM_TIMER tick: the countdown falls while the main window is hidden, and a
 // cycle runs once it drops below zero. Between cycles, while hidden, a tick

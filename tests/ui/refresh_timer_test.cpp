@@ -127,9 +127,13 @@ TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnly
     CreateMainWindow();
     struct Case {
         const char* name;
+        void (*compact)(HWND mainWindow);
         bool restartTimer;
     };
-    const Case cases[] = {{"without timer restart", false}, {"with timer restart", true}};
+    const Case cases[] = {
+        {"without timer restart", CompactDataFileQuietlyLeavingTimerStopped, false},
+        {"with timer restart", CompactDataFileQuietly, true},
+    };
     for (const Case& c : cases) {
         answerer_->Clear();
         WriteDataFile(dataFile);
@@ -140,7 +144,7 @@ TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnly
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
 
-        CompactDataFileQuietly(main_, c.restartTimer);
+        c.compact(main_);
 
         EXPECT_EQ(DataFile(), "C:\\NOWHERE\\A.EXE\r\nHIGH_PRIORITY_CLASS\r\n")
             << c.name << ": the compaction ran";
