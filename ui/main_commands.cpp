@@ -105,7 +105,6 @@ void RunEmergencyCommand(HWND mainWindow) {
         }
     }
     EmergencyLowerAll();
-    RefreshCycleCounters().countdown = kRefreshCountdownStart;
     // The lowered classes stay until the user asks for the Rules again.
     RefreshCycleSuspendingRules(mainWindow);
     ShowMessage(mainWindow, kEmergencyDoneText, MB_ICONINFORMATION);

@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "win/message_box.h"
 #include "rules/data_file.h"
 #include "rules/data_file_lines.h"
 #include "rules/new_process_watch.h"
@@ -111,7 +110,7 @@ void CompactQuietly(HWND mainWindow, TimerAfter timer) {
     // The enforcement pass's boxes ran nested loops in which a command may
     // have started the timer again; the corrected notice must not let a tick
     // start a second cycle inside this one.
-    KillTimer(mainWindow, kRefreshTimerId);
+    StopRefreshTimer(mainWindow);
     CompressAndRepairDataFile(mainWindow, true);
     if (timer == TimerAfter::Restart) {
         RestartRefreshTimerOrQuit(mainWindow);
@@ -122,14 +121,14 @@ void RunCycle(HWND mainWindow, Rules rules, TimerAfter timer) {
     WaitCursor wait;
     // Enforcement and compaction may show modal boxes, whose loops would
     // deliver ticks: with the timer stopped no second cycle can start inside.
-    KillTimer(mainWindow, kRefreshTimerId);
+    StopRefreshTimer(mainWindow);
     EnforceAndFillList(mainWindow, rules);
 
     srand(static_cast<unsigned>(time(nullptr)));
     if (QuietCompactionDue(&gCounters.cyclesSinceCompaction, rand())) {
         CompactQuietly(mainWindow, timer);
     }
-    gCounters.countdown = kRefreshCountdownStart;
+    PutOffNextCycle();
     if (timer == TimerAfter::Restart) {
         RestartRefreshTimerOrQuit(mainWindow);
     }
@@ -143,16 +142,10 @@ RefreshCounters& RefreshCycleCounters() {
 
 void ResetRefreshCounters() {
     gCounters = RefreshCounters{};
+    ScheduleCycleAtNextTick();
     gPathCache.Clear();
     gWatch.Forget();
     gRulePaths = RulePathIndex{};
-}
-
-void RestartRefreshTimerOrQuit(HWND mainWindow) {
-    if (!SetTimer(mainWindow, kRefreshTimerId, kRefreshTimerPeriodMs, nullptr)) {
-        ShowMessage(mainWindow, "ERROR - Could not create timer!\n\nExiting.", MB_ICONERROR);
-        PostQuitMessage(0);
-    }
 }
 
 bool QuietCompactionDue(unsigned* cyclesSinceCompaction, int draw) {
@@ -188,12 +181,8 @@ void OnRefreshTimerTick(HWND mainWindow) {
     // A visible (or minimised) window means the user is looking at the list:
     // it must not change underneath them, and nothing automatic runs.
     const bool hidden = !IsWindowVisible(mainWindow);
-    if (hidden) {
-        --gCounters.countdown;
-    }
-    if (gCounters.countdown < 0) {
+    if (CycleDueAtTick(hidden)) {
         RefreshCycle(mainWindow);
-        gCounters.countdown = kRefreshCountdownStart;
     } else if (hidden) {
         EnforceForNewPrograms();
     } else {

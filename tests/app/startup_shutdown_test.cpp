@@ -49,13 +49,13 @@ TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
     EXPECT_EQ(TrayIconData().hIcon, gShared.applicationIcon);
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(REALTIME_PRIORITY_CLASS));
     EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_TIME_CRITICAL);
-    EXPECT_EQ(RefreshCycleCounters().countdown, 0);
+    EXPECT_EQ(RefreshCountdown(), 0);
 
     // The first tick, a second after start-up, runs a cycle; then Exit.
     SetTimer(nullptr, 0, 1500, ExitOnTick);
     RunMessageLoop();
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "one cycle from the timer";
-    EXPECT_GE(RefreshCycleCounters().countdown, 59) << "reset by the cycle";
+    EXPECT_GE(RefreshCountdown(), 59) << "reset by the cycle";
 
     EXPECT_EQ(ShutDown(), 1);
     EXPECT_FALSE(IsWindow(main));

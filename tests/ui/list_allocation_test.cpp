@@ -47,7 +47,7 @@ TEST_F(RefreshAllocationTest, ARefreshShortOfMemoryEndsQuietlyWithAnEmptyList) {
          // A changed DataFile is read again; the countdown stays above zero.
          [&](size_t run) {
              WriteDataFile(rule + std::string(run % 2, '\n'));
-             RefreshCycleCounters().countdown = 30;
+             RefreshCountdown() = 30;
          },
          [&] { OnRefreshTimerTick(main_); }, false},
     };

@@ -22,7 +22,7 @@ void Tick(HWND window, int times) {
 
 TEST_F(RefreshTimerTest, HiddenWindowRunsACycleOnTheFirstTickThenEvery61Ticks) {
     CreateMainWindow();
-    ASSERT_EQ(RefreshCycleCounters().countdown, 0);
+    ASSERT_EQ(RefreshCountdown(), 0);
     ASSERT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u);
     // A program that starts after the window: only a cycle enforces its Rule
     // and lists it.
@@ -32,7 +32,7 @@ TEST_F(RefreshTimerTest, HiddenWindowRunsACycleOnTheFirstTickThenEvery61Ticks) {
 
     Tick(main_, 1);
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "a cycle on the first tick";
-    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
+    EXPECT_EQ(RefreshCountdown(), 60);
     EXPECT_EQ(late.PriorityClass(), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
     const auto rows = RowsFor(late.ReportedPath());
     ASSERT_EQ(rows.size(), 1u);
@@ -42,12 +42,12 @@ TEST_F(RefreshTimerTest, HiddenWindowRunsACycleOnTheFirstTickThenEvery61Ticks) {
     late.SetPriority(NORMAL_PRIORITY_CLASS);
     Tick(main_, 60);
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "no cycle within 60 ticks";
-    EXPECT_EQ(RefreshCycleCounters().countdown, 0);
+    EXPECT_EQ(RefreshCountdown(), 0);
     EXPECT_EQ(late.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 
     Tick(main_, 1);
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 2u) << "a cycle on the 61st tick";
-    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
+    EXPECT_EQ(RefreshCountdown(), 60);
     EXPECT_EQ(late.PriorityClass(), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
     EXPECT_TRUE(answerer_->Seen().empty());
 }
@@ -56,7 +56,7 @@ TEST_F(RefreshTimerTest, VisibleOrMinimisedWindowHoldsTheCountdown) {
     CreateMainWindow();
     Tick(main_, 1);  // the start-up cycle
     Tick(main_, 20);
-    ASSERT_EQ(RefreshCycleCounters().countdown, 40);
+    ASSERT_EQ(RefreshCountdown(), 40);
 
     struct Case {
         const char* name;
@@ -66,7 +66,7 @@ TEST_F(RefreshTimerTest, VisibleOrMinimisedWindowHoldsTheCountdown) {
     for (const Case& c : cases) {
         ShowWindow(main_, c.showCommand);
         Tick(main_, 200);
-        EXPECT_EQ(RefreshCycleCounters().countdown, 40) << c.name;
+        EXPECT_EQ(RefreshCountdown(), 40) << c.name;
         EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << c.name;
         ShowWindow(main_, SW_HIDE);
     }
@@ -167,7 +167,7 @@ TEST_F(RefreshTimerTest, RefreshCommandEnforcesAndRestartsTheTimer) {
     const auto rows = RowsFor(helper.ReportedPath());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].actual, "**** ABOVE_NORMAL_PRIORITY_CLASS");
-    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
+    EXPECT_EQ(RefreshCountdown(), 60);
     EXPECT_TRUE(TimerWasRunning());
 }
 
