@@ -1,7 +1,6 @@
 #include "ui/refresh_cycle.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <new>
 #include <vector>
@@ -124,7 +123,7 @@ void RunCycle(HWND mainWindow, Rules rules, TimerAfter timer) {
     StopRefreshTimer(mainWindow);
     EnforceAndFillList(mainWindow, rules);
 
-    srand(static_cast<unsigned>(time(nullptr)));
+    // The sequence is seeded once, at start-up.
     if (QuietCompactionDue(&gCounters.cyclesSinceCompaction, rand())) {
         CompactQuietly(mainWindow, timer);
     }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "win/shared_resources.h"
@@ -35,7 +37,18 @@ TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
     WriteFileBytes("Velloran_DEVORA.dta.txt.old", "older\r\n");
     BoxAnswerer answerer;
 
+    const unsigned startedAt = static_cast<unsigned>(time(nullptr));
     ASSERT_TRUE(StartUp(GetModuleHandleA(nullptr)));
+    const unsigned startedBy = static_cast<unsigned>(time(nullptr));
+    // The quiet compaction's sequence is seeded from the clock, once: the
+    // next number is the first of a second within start-up.
+    const int next = rand();
+    bool seededFromClock = false;
+    for (unsigned second = startedAt; second <= startedBy; ++second) {
+        srand(second);
+        seededFromClock = seededFromClock || rand() == next;
+    }
+    EXPECT_TRUE(seededFromClock);
 
     HWND main = gShared.mainWindow;
     ASSERT_TRUE(IsWindow(main));

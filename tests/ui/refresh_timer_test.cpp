@@ -1,6 +1,8 @@
 // The refresh countdown on WM_TIMER and the refresh cycle it runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_window_fixture.h"
@@ -113,6 +115,43 @@ TEST(QuietCompactionDue, OnlyFromTheEleventhCycleOnAndOnlyForADrawDivisibleByTen
             << "after " << c.before << " cycles, draw " << c.draw;
         EXPECT_EQ(cycles, c.after) << "after " << c.before << " cycles, draw " << c.draw;
     }
+}
+
+// A seed whose sequence starts with a number for which the draw is (or is
+// not) divisible by ten.
+unsigned SeedWhoseFirstDrawIs(bool divisibleByTen) {
+    for (unsigned seed = 1;; ++seed) {
+        srand(seed);
+        if ((rand() % 10 == 0) == divisibleByTen) {
+            return seed;
+        }
+    }
+}
+
+TEST_F(RefreshTimerTest, TheEleventhCycleCompactsByTheNextNumberOfTheRunsSequence) {
+    // Start-up seeds the sequence once; a cycle that seeded it again from the
+    // clock would draw the same number for every cycle of one second, and
+    // numbers that climb with the clock for cycles a minute apart.
+    CreateMainWindow();
+    struct Case {
+        const char* name;
+        bool divisibleByTen;
+        unsigned cyclesAfter;
+    };
+    const Case cases[] = {
+        {"a draw divisible by ten compacts", true, 0},
+        {"any other draw does not", false, 11},
+        {"and again one divisible by ten", true, 0},
+    };
+    for (const Case& c : cases) {
+        srand(SeedWhoseFirstDrawIs(c.divisibleByTen));
+        RefreshCycleCounters().cyclesSinceCompaction = 10;
+
+        RefreshCycleLeavingTimerStopped(main_);
+
+        EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, c.cyclesAfter) << c.name;
+    }
+    EXPECT_TRUE(answerer_->Seen().empty()) << "no DataFile: nothing to say";
 }
 
 TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnlyWhenAsked) {
