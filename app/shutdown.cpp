@@ -27,7 +27,7 @@ void RotateDataFileBackups() {
 }
 
 int ShutDown() {
-    KillTimer(gShared.mainWindow, kRefreshTimerId);
+    StopRefreshTimer(gShared.mainWindow);
     EndDialog(gShared.mainWindow, 0);
     // The process list goes with the window, and the image list with it.
     DestroyWindow(gShared.mainWindow);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/main_dialog.h"
+#include "win/scoped_handles.h"
 
 namespace {
 
@@ -56,17 +57,17 @@ std::wstring WithoutLongPathPrefix(const std::wstring& path) {
 }
 
 std::wstring FinalPathOf(const std::wstring& folder) {
-    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    const ScopedHandle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                          nullptr));
+    if (!handle.Valid()) {
         return std::wstring();
     }
     const std::wstring path = GrowingText([&](wchar_t* buffer, DWORD size) {
-        return GetFinalPathNameByHandleW(handle, buffer, size,
+        return GetFinalPathNameByHandleW(handle.Get(), buffer, size,
                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     });
-    CloseHandle(handle);
     return WithoutLongPathPrefix(path);
 }
 

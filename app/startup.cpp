@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include <cstdlib>
+#include <ctime>
+
 #include "win/shared_resources.h"
 #include "app/first_run.h"
 #include "win/common_controls.h"
@@ -15,6 +18,14 @@
 bool StartUp(HINSTANCE instance) {
     gShared = SharedResources{};
     ResetRefreshCounters();
+    // The quiet compaction's draw, one rand() a cycle, takes the numbers of
+    // one sequence per run, seeded once. Seeded from the clock at every
+    // cycle, it would draw the same number twice in one second, and numbers
+    // that climb with the clock for cycles a minute apart: the compaction
+    // would come at a steady pace instead of by chance. Seeded here, on the
+    // thread that runs the cycles: the C library keeps the sequence per
+    // thread.
+    srand(static_cast<unsigned>(time(nullptr)));
     gShared.instance = instance;
     CreateSharedResources();
     // The disclaimer and the Links dialog it may open use the brush and icon.

@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     const int kRounds = 7;
     for (int rules : {10, 1000, 100000}) {
         WriteDataFile(rules, helperPaths);
-        RefreshCycle(main, true, false);  // the classes are set once, as in a running program
+        RefreshCycleLeavingTimerStopped(main);  // the classes are set once, as in a running program
         std::vector<double> least;
         std::vector<double> cold;
         std::vector<double> warm;
@@ -189,13 +189,13 @@ int main(int argc, char** argv) {
 
             ResetRefreshCounters();  // no path known: every path read
             start = NowMs();
-            RefreshCycle(main, true, false);
+            RefreshCycleLeavingTimerStopped(main);
             cold.push_back(NowMs() - start);
 
             // Paths known from the cycle before; no quiet compaction.
             RefreshCycleCounters().cyclesSinceCompaction = 0;
             start = NowMs();
-            RefreshCycle(main, true, false);
+            RefreshCycleLeavingTimerStopped(main);
             warm.push_back(NowMs() - start);
         }
         DataFileLines lines;
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
             table.push_back(NowMs() - start);
 
             start = NowMs();
-            ApplyRequestedPrioritiesTo(processes, lines, host);
+            ApplyRequestedPrioritiesToTable(processes, lines, host);
             pass.push_back(NowMs() - start);
 
             start = NowMs();

@@ -62,7 +62,7 @@ void RunPass(void* context) {
     if (run->literal) {
         LiteralApplyRequestedPriorities(*run->system, *run->system, run->dataFile);
     } else {
-        ApplyRequestedPrioritiesThrough(*run->system, *run->system, run->dataFile);
+        ApplyRequestedPrioritiesFromDataFile(*run->system, *run->system, run->dataFile);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/text_helpers.h"
 #include "links/shortcut_path.h"
+#include "win/scoped_handles.h"
 
 namespace {
 
@@ -102,14 +103,13 @@ void ReadRow(HKEY key, int row) {
 
 // A key that cannot be opened leaves its rows exactly as they were.
 void ReadKey(const ShellFolderKey& source, const int* rows, size_t rowCount) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(source.root, source.subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    ScopedRegKey key;
+    if (RegOpenKeyExA(source.root, source.subKey, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) {
         return;
     }
     for (size_t i = 0; i < rowCount; ++i) {
-        ReadRow(key, rows[i]);
+        ReadRow(key.Get(), rows[i]);
     }
-    RegCloseKey(key);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "win/com_ptr.h"
 #include "links/shortcut_path.h"
 #include "win/executable_path.h"
+#include "win/scoped_handles.h"
 
 namespace {
 
@@ -43,12 +44,8 @@ bool FolderOfPathExists(const char* path) {
 }
 
 bool FileExists(const char* path) {
-    HANDLE file = CreateFileA(path, 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    CloseHandle(file);
-    return true;
+    const ScopedHandle file(CreateFileA(path, 0, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    return file.Valid();
 }
 
 // The opening the three queries share: the folder and the file exist and the

@@ -154,8 +154,8 @@ void ApplyRules(ProcessTable& table, const DataFileLines& lines, EnforcementHost
     }
 }
 
-void ApplyOnItsOwn(ProcessAccess& system, EnforcementHost& host, const char* dataFileName,
-                   ProcessPathCache* cache) {
+void ApplyFromDataFile(ProcessAccess& system, EnforcementHost& host, const char* dataFileName,
+                       ProcessPathCache* cache) {
     std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
     if (!lines || !lines->Read(dataFileName)) {
         return;
@@ -212,18 +212,18 @@ void LowerAllReachable(ProcessAccess& system) {
 // No exception may reach the window procedure that runs the pass: past a
 // window procedure it ends the program. Every kind is caught, not only
 // std::bad_alloc (a std::length_error passes a bad_alloc guard).
-void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
-                                EnforcementHost& host) {
+void ApplyRequestedPrioritiesToTable(ProcessTable& table, const DataFileLines& lines,
+                                     EnforcementHost& host) {
     try {
         ApplyRules(table, lines, host);
     } catch (...) {
     }
 }
 
-void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
-                                     const char* dataFileName, ProcessPathCache* cache) {
+void ApplyRequestedPrioritiesFromDataFile(ProcessAccess& system, EnforcementHost& host,
+                                          const char* dataFileName, ProcessPathCache* cache) {
     try {
-        ApplyOnItsOwn(system, host, dataFileName, cache);
+        ApplyFromDataFile(system, host, dataFileName, cache);
     } catch (...) {
     }
 }

@@ -22,15 +22,21 @@ constexpr char kCorruptNoticeText[] =
     "ERROR(S): The DataFile is corrupt in some way.\n\nPlease either delete it, or use the "
     "'Compress & Repair DataFile' menu option.";
 
-// Gives the first process of `table` that matches each Rule of `lines` its
-// class; the table keeps the classes that were set. The corrupt-file notice
-// goes to `host`, at most once per pass.
-void ApplyRequestedPrioritiesTo(ProcessTable& table, const DataFileLines& lines,
-                                EnforcementHost& host);
+// The enforcement pass comes in two forms, named by where its processes and
+// Rules come from.
 
-// The same pass on its own: reads `dataFileName` and the processes, each once
-// (the paths from `cache` where it knows them; it may be null).
-void ApplyRequestedPrioritiesThrough(ProcessAccess& system, EnforcementHost& host,
-                                     const char* dataFileName, ProcessPathCache* cache = nullptr);
+// On a process table and a reading of the DataFile that the caller took (a
+// refresh cycle shares them with the list): gives the first process of
+// `table` that matches each Rule of `lines` its class; the table keeps the
+// classes that were set. The corrupt-file notice goes to `host`, at most once
+// per pass.
+void ApplyRequestedPrioritiesToTable(ProcessTable& table, const DataFileLines& lines,
+                                     EnforcementHost& host);
+
+// On its own: reads `dataFileName`, then, when it holds a Rule, the processes,
+// each once (the paths from `cache` where it knows them; it may be null).
+void ApplyRequestedPrioritiesFromDataFile(ProcessAccess& system, EnforcementHost& host,
+                                          const char* dataFileName,
+                                          ProcessPathCache* cache = nullptr);
 
 void EmergencyLowerAllThrough(ProcessAccess& system);

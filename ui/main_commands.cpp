@@ -89,7 +89,7 @@ void RunSetPriorityCommand(HWND mainWindow) {
     // -1 (the dialog could not be made) counts as a change too: a cycle costs
     // little and shows the list as it is.
     if (AskForRuleForSelectedRow(mainWindow) != 0) {
-        RefreshCycle(mainWindow, true, true);
+        RefreshCycle(mainWindow);
     }
 }
 
@@ -105,10 +105,8 @@ void RunEmergencyCommand(HWND mainWindow) {
         }
     }
     EmergencyLowerAll();
-    RefreshCycleCounters().countdown = kRefreshCountdownStart;
-    // No enforcement and no timer: the lowered classes stay until the user
-    // asks for the Rules again.
-    RefreshCycle(mainWindow, false, false);
+    // The lowered classes stay until the user asks for the Rules again.
+    RefreshCycleSuspendingRules(mainWindow);
     ShowMessage(mainWindow, kEmergencyDoneText, MB_ICONINFORMATION);
 }
 
@@ -166,7 +164,7 @@ void RunMainCommand(HWND mainWindow, WORD command) {
             CompressAndRepairDataFile(mainWindow, false);
             break;
         case ID_REFRESH:
-            RefreshCycle(mainWindow, true, true);
+            RefreshCycle(mainWindow);
             break;
         case ID_SET_PRIORITY:
             RunSetPriorityCommand(mainWindow);

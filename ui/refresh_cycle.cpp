@@ -1,12 +1,10 @@
 #include "ui/refresh_cycle.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "win/message_box.h"
 #include "rules/data_file.h"
 #include "rules/data_file_lines.h"
 #include "rules/new_process_watch.h"
@@ -18,6 +16,11 @@
 #include "win/wait_cursor.h"
 
 namespace {
+
+// What a cycle does besides filling the list: enforce the Rules or not, and
+// restart the timer at its end or leave it stopped.
+enum class Rules { Enforce, Skip };
+enum class TimerAfter { Restart, LeaveStopped };
 
 RefreshCounters gCounters;
 // The paths of the processes earlier cycles saw.
@@ -59,7 +62,7 @@ void EnforceForNewPrograms() {
 // One process table and one reading of the DataFile per cycle: the processes
 // are enumerated, opened and queried once, and the file read once, for both
 // the enforcement pass and the list. Every handle is closed on the way out.
-void EnforceAndFill(HWND mainWindow, bool enforce) {
+void EnforceAndFill(HWND mainWindow, Rules rules) {
     Win32ProcessAccess system;
     std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, &gPathCache));
     std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
@@ -71,8 +74,8 @@ void EnforceAndFill(HWND mainWindow, bool enforce) {
     lines->Read(kDataFileName);
     // A failed table is an empty one: nothing to enforce, and an empty list.
     const bool taken = table->Take();
-    if (taken && enforce) {
-        ApplyRequestedPriorities(mainWindow, *table, *lines);
+    if (taken && rules == Rules::Enforce) {
+        ApplyRequestedPrioritiesToTable(mainWindow, *table, *lines);
     }
     FillProcessList(mainWindow, *table, *lines);
     // What this cycle saw is nothing new to the ticks after it.
@@ -93,12 +96,40 @@ void EnforceAndFill(HWND mainWindow, bool enforce) {
 // exception ends it the same way: none may reach the window procedure. (A
 // DataFile too large to read is no such case: it reads as one that cannot be
 // opened, and the list shows the processes without requested classes.)
-void EnforceAndFillList(HWND mainWindow, bool enforce) {
+void EnforceAndFillList(HWND mainWindow, Rules rules) {
     try {
-        EnforceAndFill(mainWindow, enforce);
+        EnforceAndFill(mainWindow, rules);
     } catch (...) {
         ClearProcessList(mainWindow);
         gWatch.Forget();
+    }
+}
+
+void CompactQuietly(HWND mainWindow, TimerAfter timer) {
+    // The enforcement pass's boxes ran nested loops in which a command may
+    // have started the timer again; the corrected notice must not let a tick
+    // start a second cycle inside this one.
+    StopRefreshTimer(mainWindow);
+    CompressAndRepairDataFile(mainWindow, true);
+    if (timer == TimerAfter::Restart) {
+        RestartRefreshTimerOrQuit(mainWindow);
+    }
+}
+
+void RunCycle(HWND mainWindow, Rules rules, TimerAfter timer) {
+    WaitCursor wait;
+    // Enforcement and compaction may show modal boxes, whose loops would
+    // deliver ticks: with the timer stopped no second cycle can start inside.
+    StopRefreshTimer(mainWindow);
+    EnforceAndFillList(mainWindow, rules);
+
+    // The sequence is seeded once, at start-up.
+    if (QuietCompactionDue(&gCounters.cyclesSinceCompaction, rand())) {
+        CompactQuietly(mainWindow, timer);
+    }
+    PutOffNextCycle();
+    if (timer == TimerAfter::Restart) {
+        RestartRefreshTimerOrQuit(mainWindow);
     }
 }
 
@@ -110,16 +141,10 @@ RefreshCounters& RefreshCycleCounters() {
 
 void ResetRefreshCounters() {
     gCounters = RefreshCounters{};
+    ScheduleCycleAtNextTick();
     gPathCache.Clear();
     gWatch.Forget();
     gRulePaths = RulePathIndex{};
-}
-
-void RestartRefreshTimerOrQuit(HWND mainWindow) {
-    if (!SetTimer(mainWindow, kRefreshTimerId, kRefreshTimerPeriodMs, nullptr)) {
-        ShowMessage(mainWindow, "ERROR - Could not create timer!\n\nExiting.", MB_ICONERROR);
-        PostQuitMessage(0);
-    }
 }
 
 bool QuietCompactionDue(unsigned* cyclesSinceCompaction, int draw) {
@@ -131,44 +156,32 @@ bool QuietCompactionDue(unsigned* cyclesSinceCompaction, int draw) {
     return true;
 }
 
-void CompactDataFileQuietly(HWND mainWindow, bool restartTimer) {
-    // The enforcement pass's boxes ran nested loops in which a command may
-    // have started the timer again; the corrected notice must not let a tick
-    // start a second cycle inside this one.
-    KillTimer(mainWindow, kRefreshTimerId);
-    CompressAndRepairDataFile(mainWindow, true);
-    if (restartTimer) {
-        RestartRefreshTimerOrQuit(mainWindow);
-    }
+void CompactDataFileQuietly(HWND mainWindow) {
+    CompactQuietly(mainWindow, TimerAfter::Restart);
 }
 
-void RefreshCycle(HWND mainWindow, bool enforce, bool restartTimer) {
-    WaitCursor wait;
-    // Enforcement and compaction may show modal boxes, whose loops would
-    // deliver ticks: with the timer stopped no second cycle can start inside.
-    KillTimer(mainWindow, kRefreshTimerId);
-    EnforceAndFillList(mainWindow, enforce);
+void CompactDataFileQuietlyLeavingTimerStopped(HWND mainWindow) {
+    CompactQuietly(mainWindow, TimerAfter::LeaveStopped);
+}
 
-    srand(static_cast<unsigned>(time(nullptr)));
-    if (QuietCompactionDue(&gCounters.cyclesSinceCompaction, rand())) {
-        CompactDataFileQuietly(mainWindow, restartTimer);
-    }
-    gCounters.countdown = kRefreshCountdownStart;
-    if (restartTimer) {
-        RestartRefreshTimerOrQuit(mainWindow);
-    }
+void RefreshCycle(HWND mainWindow) {
+    RunCycle(mainWindow, Rules::Enforce, TimerAfter::Restart);
+}
+
+void RefreshCycleLeavingTimerStopped(HWND mainWindow) {
+    RunCycle(mainWindow, Rules::Enforce, TimerAfter::LeaveStopped);
+}
+
+void RefreshCycleSuspendingRules(HWND mainWindow) {
+    RunCycle(mainWindow, Rules::Skip, TimerAfter::LeaveStopped);
 }
 
 void OnRefreshTimerTick(HWND mainWindow) {
     // A visible (or minimised) window means the user is looking at the list:
     // it must not change underneath them, and nothing automatic runs.
     const bool hidden = !IsWindowVisible(mainWindow);
-    if (hidden) {
-        --gCounters.countdown;
-    }
-    if (gCounters.countdown < 0) {
-        RefreshCycle(mainWindow, true, true);
-        gCounters.countdown = kRefreshCountdownStart;
+    if (CycleDueAtTick(hidden)) {
+        RefreshCycle(mainWindow);
     } else if (hidden) {
         EnforceForNewPrograms();
     } else {

@@ -4,6 +4,7 @@
 
 #include "win/shared_resources.h"
 #include "base/product.h"
+#include "win/scoped_handles.h"
 
 namespace {
 
@@ -76,14 +77,13 @@ void ShowPopupMenu(HWND owner, int menuResource) {
 }
 
 void ShowPopupMenuAt(HWND owner, int menuResource, POINT screenPoint) {
-    HMENU menu = LoadMenuA(gShared.instance, MAKEINTRESOURCEA(menuResource));
-    HMENU popup = GetSubMenu(menu, 0);
+    const ScopedMenu menu(LoadMenuA(gShared.instance, MAKEINTRESOURCEA(menuResource)));
+    HMENU popup = GetSubMenu(menu.Get(), 0);
     // Without the foreground the menu would not close when the user clicks
     // elsewhere (a tray menu's owner is usually hidden).
     SetForegroundWindow(owner);
     TrackPopupMenu(popup, 0, screenPoint.x, screenPoint.y, 0, owner, nullptr);
     SetForegroundWindow(owner);
-    DestroyMenu(menu);
 }
 
 INT_PTR GreyDialogColour(UINT message, WPARAM wParam) {

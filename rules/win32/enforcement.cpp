@@ -29,18 +29,18 @@ public:
 void ApplyRequestedPriorities(HWND owner) {
     Win32ProcessAccess system;
     MessageBoxEnforcementHost host(owner);
-    ApplyRequestedPrioritiesThrough(system, host, kDataFileName);
+    ApplyRequestedPrioritiesFromDataFile(system, host, kDataFileName);
 }
 
-void ApplyRequestedPriorities(HWND owner, ProcessTable& table, const DataFileLines& lines) {
+void ApplyRequestedPrioritiesToTable(HWND owner, ProcessTable& table, const DataFileLines& lines) {
     MessageBoxEnforcementHost host(owner);
-    ApplyRequestedPrioritiesTo(table, lines, host);
+    ApplyRequestedPrioritiesToTable(table, lines, host);
 }
 
 void ApplyRequestedPrioritiesQuietly(ProcessPathCache* cache) {
     Win32ProcessAccess system;
     QuietEnforcementHost host;
-    ApplyRequestedPrioritiesThrough(system, host, kDataFileName, cache);
+    ApplyRequestedPrioritiesFromDataFile(system, host, kDataFileName, cache);
 }
 
 void EmergencyLowerAll() {

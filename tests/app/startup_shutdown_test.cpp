@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "win/shared_resources.h"
@@ -36,7 +38,18 @@ TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
     WriteFileBytes("Velloran_DEVORA.dta.txt.old", "older\r\n");
     BoxAnswerer answerer;
 
+    const unsigned startedAt = static_cast<unsigned>(time(nullptr));
     ASSERT_TRUE(StartUp(GetModuleHandleA(nullptr)));
+    const unsigned startedBy = static_cast<unsigned>(time(nullptr));
+    // The quiet compaction's sequence is seeded from the clock, once: the
+    // next number is the first of a second within start-up.
+    const int next = rand();
+    bool seededFromClock = false;
+    for (unsigned second = startedAt; second <= startedBy; ++second) {
+        srand(second);
+        seededFromClock = seededFromClock || rand() == next;
+    }
+    EXPECT_TRUE(seededFromClock);
 
     HWND main = gShared.mainWindow;
     ASSERT_TRUE(IsWindow(main));
@@ -50,13 +63,13 @@ TEST(StartUpAndShutDown, RunsHiddenAtRealtimeAndRotatesTheBackupsAtTheEnd) {
     EXPECT_EQ(TrayIconData().hIcon, gShared.applicationIcon);
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(REALTIME_PRIORITY_CLASS));
     EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_TIME_CRITICAL);
-    EXPECT_EQ(RefreshCycleCounters().countdown, 0);
+    EXPECT_EQ(RefreshCountdown(), 0);
 
     // The first tick, a second after start-up, runs a cycle; then Exit.
     SetTimer(nullptr, 0, 1500, ExitOnTick);
     RunMessageLoop();
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "one cycle from the timer";
-    EXPECT_GE(RefreshCycleCounters().countdown, 59) << "reset by the cycle";
+    EXPECT_GE(RefreshCountdown(), 59) << "reset by the cycle";
 
     EXPECT_EQ(ShutDown(), 1);
     EXPECT_FALSE(IsWindow(main));

@@ -195,7 +195,7 @@ TEST_F(AllocationFailureTest, PassesEndWithoutChangesOrMessages) {
     const Pass passes[] = {
         {"enforcement on its own",
          [&](FakeProcessAccess& system) {
-             ApplyRequestedPrioritiesThrough(system, system, files_.dataFile);
+             ApplyRequestedPrioritiesFromDataFile(system, system, files_.dataFile);
          }},
         {"enforcement on a refresh's table",
          [&](FakeProcessAccess& system) {
@@ -205,7 +205,7 @@ TEST_F(AllocationFailureTest, PassesEndWithoutChangesOrMessages) {
                  const AllocationsAllowed taking;
                  table.Take();
              }
-             ApplyRequestedPrioritiesTo(table, lines, system);
+             ApplyRequestedPrioritiesToTable(table, lines, system);
          }},
         {"emergency", [](FakeProcessAccess& system) { EmergencyLowerAllThrough(system); }},
     };
@@ -373,7 +373,7 @@ TEST_F(TooLargeDataFileTest, IsTreatedAsADataFileThatCannotBeRead) {
         DataFileLines lines;
         EXPECT_FALSE(lines.Read(files_.dataFile));
         EXPECT_EQ(lines.Count(), 0u);
-        ApplyRequestedPrioritiesThrough(system, system, files_.dataFile);
+        ApplyRequestedPrioritiesFromDataFile(system, system, files_.dataFile);
         EXPECT_GT(limit.Refused(), 0u);
     }
     EXPECT_TRUE(system.events.empty()) << "no class change, no notice";

@@ -41,7 +41,7 @@ protected:
         literal.ownPath = "C:\\Tools\\own.exe";
         FakeProcessAccess fast = literal;
         LiteralApplyRequestedPriorities(literal, literal, files_.dataFile);
-        ApplyRequestedPrioritiesThrough(fast, fast, files_.dataFile);
+        ApplyRequestedPrioritiesFromDataFile(fast, fast, files_.dataFile);
         EXPECT_EQ(fast.EventsOnOthers(), literal.EventsOnOthers()) << name;
 
         RecordingHost fastHost;
@@ -113,7 +113,7 @@ TEST_F(BadInputTest, MissingFileReadsAsNoRules) {
     EXPECT_FALSE(ReadPairedRules(files_.dataFile, &rules));
     FakeProcessAccess system;
     system.processes = Processes();
-    ApplyRequestedPrioritiesThrough(system, system, files_.dataFile);
+    ApplyRequestedPrioritiesFromDataFile(system, system, files_.dataFile);
     EXPECT_TRUE(system.events.empty());
     EXPECT_EQ(system.pathQueries, 0u);
 }
@@ -145,7 +145,7 @@ TEST_F(BadInputTest, FiftyMegabytes) {
         system.processes.push_back({4 * (i + 1), line, 0x20});
     }
     system.ownPath = "C:\\Tools\\own.exe";
-    ApplyRequestedPrioritiesThrough(system, system, files_.dataFile);
+    ApplyRequestedPrioritiesFromDataFile(system, system, files_.dataFile);
     EXPECT_EQ(system.pathQueries, 64u);
     EXPECT_EQ(system.noticeCount, 1u);
     for (uint32_t i = 0; i < 64; ++i) {

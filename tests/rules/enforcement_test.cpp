@@ -48,7 +48,7 @@ protected:
         return 0;
     }
     void Pass() {
-        ApplyRequestedPrioritiesThrough(system_, system_, dataFile_.c_str());
+        ApplyRequestedPrioritiesFromDataFile(system_, system_, dataFile_.c_str());
         EXPECT_EQ(system_.openHandles, 0) << "every handle closed";
     }
 };
@@ -281,7 +281,7 @@ TEST_F(EnforcementTest, IndexedPassMatchesTheLiteralAlgorithm) {
 
         for (int pass = 0; pass < 2; ++pass) {
             LiteralApplyRequestedPriorities(literal, literal, dataFile_.c_str());
-            ApplyRequestedPrioritiesThrough(indexed, indexed, dataFile_.c_str());
+            ApplyRequestedPrioritiesFromDataFile(indexed, indexed, dataFile_.c_str());
         }
         ASSERT_EQ(indexed.EventsOnOthers(), literal.EventsOnOthers()) << "seed " << seed;
         ASSERT_LE(indexed.noticeCount, 2u) << "seed " << seed;

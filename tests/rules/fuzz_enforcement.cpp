@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FakeProcessAccess fast = literal;
     LiteralApplyRequestedPriorities(literal, literal, dataFile.c_str());
-    ApplyRequestedPrioritiesThrough(fast, fast, dataFile.c_str());
+    ApplyRequestedPrioritiesFromDataFile(fast, fast, dataFile.c_str());
     if (!(fast.EventsOnOthers() == literal.EventsOnOthers())) {
         FuzzMismatch("enforcement events");
     }

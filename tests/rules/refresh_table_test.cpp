@@ -212,7 +212,7 @@ TEST(ProcessPathCacheTest, RefreshesWithKeptPathsEqualFreshPasses) {
             {
                 ProcessTable table(kept, &cache);
                 ASSERT_TRUE(table.Take());
-                ApplyRequestedPrioritiesTo(table, lines, kept);
+                ApplyRequestedPrioritiesToTable(table, lines, kept);
                 for (uint32_t i = 0; i < table.Count(); ++i) {
                     if (table.Row(i).pathRead) {
                         keptRows.push_back(table.Path(i) + "|" +
@@ -224,7 +224,7 @@ TEST(ProcessPathCacheTest, RefreshesWithKeptPathsEqualFreshPasses) {
             {
                 ProcessTable table(fresh, nullptr);
                 ASSERT_TRUE(table.Take());
-                ApplyRequestedPrioritiesTo(table, lines, fresh);
+                ApplyRequestedPrioritiesToTable(table, lines, fresh);
                 for (uint32_t i = 0; i < table.Count(); ++i) {
                     if (table.Row(i).pathRead) {
                         freshRows.push_back(table.Path(i) + "|" +

@@ -59,7 +59,7 @@ protected:
         if (!table.Take()) {
             return shown;
         }
-        ApplyRequestedPrioritiesTo(table, lines, system_);
+        ApplyRequestedPrioritiesToTable(table, lines, system_);
         for (uint32_t i = 0; i < table.Count(); ++i) {
             const ProcessRow& row = table.Row(i);
             shown.push_back({row.id, {row.pathRead, table.Path(i), row.classValue}});
@@ -164,7 +164,7 @@ TEST_F(WindowsBehaviourTest, RealtimeGrantedAsHighTakesTheStepsOfTheLiteralAlgor
     literal.processes = {{4, "C:\\a.exe", kNormal}, {8, "C:\\b.exe", kNormal}};
     FakeProcessAccess table = literal;
     LiteralApplyRequestedPriorities(literal, literal, dataFile_.c_str());
-    ApplyRequestedPrioritiesThrough(table, table, dataFile_.c_str());
+    ApplyRequestedPrioritiesFromDataFile(table, table, dataFile_.c_str());
     EXPECT_EQ(table.events, literal.events);
     EXPECT_EQ(table.events,
               (std::vector<Event>{Set(4, kRealtime), Set(4, kRealtime), Set(8, kRealtime)}));

@@ -42,12 +42,12 @@ TEST_F(RefreshAllocationTest, ARefreshShortOfMemoryEndsQuietlyWithAnEmptyList) {
         {"refresh cycle",
          // No quiet compaction: its draw would make the runs differ.
          [](size_t) { RefreshCycleCounters().cyclesSinceCompaction = 0; },
-         [&] { RefreshCycle(main_, true, false); }, true},
+         [&] { RefreshCycleLeavingTimerStopped(main_); }, true},
         {"tick between cycles",
          // A changed DataFile is read again; the countdown stays above zero.
          [&](size_t run) {
              WriteDataFile(rule + std::string(run % 2, '\n'));
-             RefreshCycleCounters().countdown = 30;
+             RefreshCountdown() = 30;
          },
          [&] { OnRefreshTimerTick(main_); }, false},
     };
@@ -93,7 +93,7 @@ TEST_F(RefreshAllocationTest, ARefreshShortOfMemoryEndsQuietlyWithAnEmptyList) {
 
     // With memory again, the next cycle enforces and fills the list.
     helper.SetPriority(NORMAL_PRIORITY_CLASS);
-    RefreshCycle(main_, true, false);
+    RefreshCycleLeavingTimerStopped(main_);
     const auto rows = RowsFor(helper.ReportedPath());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].requested, "HIGH_PRIORITY_CLASS");
@@ -162,7 +162,7 @@ TEST_F(RefreshAllocationTest, ADataFileTooLargeToReadIsOneThatCannotBeRead) {
     EXPECT_EQ(rows[0].requested, "");
 
     RefreshCycleCounters().cyclesSinceCompaction = 0;
-    RefreshCycle(main_, true, false);
+    RefreshCycleLeavingTimerStopped(main_);
     EXPECT_EQ(ruled.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
     rows = RowsFor(ruled.ReportedPath());
     ASSERT_EQ(rows.size(), 1u);
@@ -182,7 +182,7 @@ TEST_F(RefreshAllocationTest, ADataFileTooLargeToReadIsOneThatCannotBeRead) {
     EXPECT_EQ(DataFile(), content);
 
     // Readable again: the same file is enforced.
-    RefreshCycle(main_, true, false);
+    RefreshCycleLeavingTimerStopped(main_);
     EXPECT_EQ(ruled.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
     EXPECT_EQ(late.PriorityClass(), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
 }
@@ -211,7 +211,7 @@ TEST_F(RefreshAllocationTest, InTheX86BuildADataFileOf1GiBIsOneThatCannotBeRead)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].requested, "");
     RefreshCycleCounters().cyclesSinceCompaction = 0;
-    RefreshCycle(main_, true, false);
+    RefreshCycleLeavingTimerStopped(main_);
     EXPECT_EQ(ruled.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
     EXPECT_TRUE(answerer_->Seen().empty());
 }

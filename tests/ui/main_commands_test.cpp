@@ -70,7 +70,7 @@ TEST_F(EmergencyTest, AnyNoChangesNothing) {
         answerer_->Clear();
         helper.SetPriority(HIGH_PRIORITY_CLASS);
         RestartRefreshTimerOrQuit(main_);
-        RefreshCycleCounters().countdown = 17;
+        RefreshCountdown() = 17;
         for (int i = 0; i < noAt; ++i) {
             answerer_->Press(IDYES);
         }
@@ -86,7 +86,7 @@ TEST_F(EmergencyTest, AnyNoChangesNothing) {
         }
         EXPECT_EQ(helper.PriorityClass(), static_cast<DWORD>(HIGH_PRIORITY_CLASS))
             << "No at question " << noAt + 1;
-        EXPECT_EQ(RefreshCycleCounters().countdown, 17) << "No at question " << noAt + 1;
+        EXPECT_EQ(RefreshCountdown(), 17) << "No at question " << noAt + 1;
         EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u)
             << "No at question " << noAt + 1;
         EXPECT_TRUE(TimerWasRunning()) << "No at question " << noAt + 1;
@@ -130,7 +130,7 @@ TEST_F(EmergencyTest, ThreeYesLowerEverythingAndStopTheRulesUntilRefresh) {
     EXPECT_EQ(rows[0].actual, "** BELOW_NORMAL_PRIORITY_CLASS");
     EXPECT_EQ(rows[0].requested, "HIGH_PRIORITY_CLASS");
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u);
-    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
+    EXPECT_EQ(RefreshCountdown(), 60);
     EXPECT_FALSE(TimerWasRunning()) << "automatic cycles stay stopped";
 
     // Refresh brings the Rules and the timer back.

@@ -50,7 +50,7 @@ TEST_F(NewProgramTest, AProgramStartedAfterACycleGetsItsRuleAtTheNextTick) {
     EXPECT_EQ(game.PriorityClass(), kHigh);
     EXPECT_EQ(other.PriorityClass(), kNormal) << "no Rule names it";
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "no cycle ran";
-    EXPECT_EQ(RefreshCycleCounters().countdown, 59) << "the countdown keeps its pace";
+    EXPECT_EQ(RefreshCountdown(), 59) << "the countdown keeps its pace";
     EXPECT_TRUE(RowsFor(game.ReportedPath()).empty()) << "the list waits for the next cycle";
 
     // Seen once: a class changed by hand afterwards waits for the next cycle.

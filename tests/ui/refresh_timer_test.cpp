@@ -1,6 +1,8 @@
 // The refresh countdown on WM_TIMER and the refresh cycle it runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_window_fixture.h"
@@ -22,7 +24,7 @@ void Tick(HWND window, int times) {
 
 TEST_F(RefreshTimerTest, HiddenWindowRunsACycleOnTheFirstTickThenEvery61Ticks) {
     CreateMainWindow();
-    ASSERT_EQ(RefreshCycleCounters().countdown, 0);
+    ASSERT_EQ(RefreshCountdown(), 0);
     ASSERT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u);
     // A program that starts after the window: only a cycle enforces its Rule
     // and lists it.
@@ -32,7 +34,7 @@ TEST_F(RefreshTimerTest, HiddenWindowRunsACycleOnTheFirstTickThenEvery61Ticks) {
 
     Tick(main_, 1);
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "a cycle on the first tick";
-    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
+    EXPECT_EQ(RefreshCountdown(), 60);
     EXPECT_EQ(late.PriorityClass(), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
     const auto rows = RowsFor(late.ReportedPath());
     ASSERT_EQ(rows.size(), 1u);
@@ -42,12 +44,12 @@ TEST_F(RefreshTimerTest, HiddenWindowRunsACycleOnTheFirstTickThenEvery61Ticks) {
     late.SetPriority(NORMAL_PRIORITY_CLASS);
     Tick(main_, 60);
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "no cycle within 60 ticks";
-    EXPECT_EQ(RefreshCycleCounters().countdown, 0);
+    EXPECT_EQ(RefreshCountdown(), 0);
     EXPECT_EQ(late.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 
     Tick(main_, 1);
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 2u) << "a cycle on the 61st tick";
-    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
+    EXPECT_EQ(RefreshCountdown(), 60);
     EXPECT_EQ(late.PriorityClass(), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
     EXPECT_TRUE(answerer_->Seen().empty());
 }
@@ -56,7 +58,7 @@ TEST_F(RefreshTimerTest, VisibleOrMinimisedWindowHoldsTheCountdown) {
     CreateMainWindow();
     Tick(main_, 1);  // the start-up cycle
     Tick(main_, 20);
-    ASSERT_EQ(RefreshCycleCounters().countdown, 40);
+    ASSERT_EQ(RefreshCountdown(), 40);
 
     struct Case {
         const char* name;
@@ -66,7 +68,7 @@ TEST_F(RefreshTimerTest, VisibleOrMinimisedWindowHoldsTheCountdown) {
     for (const Case& c : cases) {
         ShowWindow(main_, c.showCommand);
         Tick(main_, 200);
-        EXPECT_EQ(RefreshCycleCounters().countdown, 40) << c.name;
+        EXPECT_EQ(RefreshCountdown(), 40) << c.name;
         EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << c.name;
         ShowWindow(main_, SW_HIDE);
     }
@@ -115,6 +117,43 @@ TEST(QuietCompactionDue, OnlyFromTheEleventhCycleOnAndOnlyForADrawDivisibleByTen
     }
 }
 
+// A seed whose sequence starts with a number for which the draw is (or is
+// not) divisible by ten.
+unsigned SeedWhoseFirstDrawIs(bool divisibleByTen) {
+    for (unsigned seed = 1;; ++seed) {
+        srand(seed);
+        if ((rand() % 10 == 0) == divisibleByTen) {
+            return seed;
+        }
+    }
+}
+
+TEST_F(RefreshTimerTest, TheEleventhCycleCompactsByTheNextNumberOfTheRunsSequence) {
+    // Start-up seeds the sequence once; a cycle that seeded it again from the
+    // clock would draw the same number for every cycle of one second, and
+    // numbers that climb with the clock for cycles a minute apart.
+    CreateMainWindow();
+    struct Case {
+        const char* name;
+        bool divisibleByTen;
+        unsigned cyclesAfter;
+    };
+    const Case cases[] = {
+        {"a draw divisible by ten compacts", true, 0},
+        {"any other draw does not", false, 11},
+        {"and again one divisible by ten", true, 0},
+    };
+    for (const Case& c : cases) {
+        srand(SeedWhoseFirstDrawIs(c.divisibleByTen));
+        RefreshCycleCounters().cyclesSinceCompaction = 10;
+
+        RefreshCycleLeavingTimerStopped(main_);
+
+        EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, c.cyclesAfter) << c.name;
+    }
+    EXPECT_TRUE(answerer_->Seen().empty()) << "no DataFile: nothing to say";
+}
+
 TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnlyWhenAsked) {
     // The boxes of a cycle's enforcement pass run nested loops in which a
     // command may have started the timer again; the compaction that follows
@@ -127,9 +166,13 @@ TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnly
     CreateMainWindow();
     struct Case {
         const char* name;
+        void (*compact)(HWND mainWindow);
         bool restartTimer;
     };
-    const Case cases[] = {{"without timer restart", false}, {"with timer restart", true}};
+    const Case cases[] = {
+        {"without timer restart", CompactDataFileQuietlyLeavingTimerStopped, false},
+        {"with timer restart", CompactDataFileQuietly, true},
+    };
     for (const Case& c : cases) {
         answerer_->Clear();
         WriteDataFile(dataFile);
@@ -140,7 +183,7 @@ TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnly
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
 
-        CompactDataFileQuietly(main_, c.restartTimer);
+        c.compact(main_);
 
         EXPECT_EQ(DataFile(), "C:\\NOWHERE\\A.EXE\r\nHIGH_PRIORITY_CLASS\r\n")
             << c.name << ": the compaction ran";
@@ -163,7 +206,7 @@ TEST_F(RefreshTimerTest, RefreshCommandEnforcesAndRestartsTheTimer) {
     const auto rows = RowsFor(helper.ReportedPath());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].actual, "**** ABOVE_NORMAL_PRIORITY_CLASS");
-    EXPECT_EQ(RefreshCycleCounters().countdown, 60);
+    EXPECT_EQ(RefreshCountdown(), 60);
     EXPECT_TRUE(TimerWasRunning());
 }
 

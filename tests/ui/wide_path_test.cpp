@@ -62,8 +62,8 @@ TEST_F(WidePathTest, ARuleWrittenWithQuestionMarksReachesNeitherProgram) {
     // What the ANSI calls report for both, and so what Set Priority wrote.
     WriteDataFile(shown + "\r\nHIGH_PRIORITY_CLASS\r\n");
 
-    CreateMainWindow();                // the first fill and enforcement pass
-    RefreshCycle(main_, true, false);  // and a cycle, with the paths kept since
+    CreateMainWindow();                      // the first fill and enforcement pass
+    RefreshCycleLeavingTimerStopped(main_);  // and a cycle, with the paths kept since
     EXPECT_EQ(japanese.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
     EXPECT_EQ(chinese.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 

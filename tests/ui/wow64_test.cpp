@@ -92,7 +92,7 @@ TEST_F(Wow64Test, AnIdleRuleReachesA64BitProgramAndTheListShowsIt) {
 
     // A cycle later, from the paths it keeps, the same, and the list shows it.
     game.SetPriority(NORMAL_PRIORITY_CLASS);
-    RefreshCycle(main_, true, false);
+    RefreshCycleLeavingTimerStopped(main_);
     EXPECT_EQ(game.PriorityClass(), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
     const auto rows = RowsFor(game.ReportedPath());
     ASSERT_EQ(rows.size(), 1u) << game.ReportedPath();
