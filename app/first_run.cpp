@@ -68,7 +68,8 @@ bool CheckTermsAccepted() {
     // folder). Ending the program here would lock such a user out for good.
     if (!RecordAcceptance(sentence)) {
         char error[kTextLength];
-        snprintf(error, sizeof(error), kAcceptanceNotRecordedFormat, kTermsFileName, kTermsFileName);
+        snprintf(error, sizeof(error), kAcceptanceNotRecordedFormat, kTermsFileName,
+                 kTermsFileName);
         ShowMessage(nullptr, error, MB_OK | MB_ICONWARNING);
     }
     if (ShowMessage(nullptr, offer, MB_YESNO | MB_ICONQUESTION) == IDYES) {

@@ -15,7 +15,8 @@ struct PinnedText {
     const char* spelling;
 };
 
-#define PINNED(constant, spelling) {#constant, constant, spelling}
+#define PINNED(constant, spelling) \
+    { #constant, constant, spelling }
 
 const PinnedText kPinnedTexts[] = {
     PINNED(kOwnThreadPriorityFailedText, "FAILED SetThreadPriority()"),
