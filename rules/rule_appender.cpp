@@ -3,12 +3,19 @@
 #include <string>
 
 #include "rules/text_file.h"
+#include "base/short_hold.h"
 #include "base/text_helpers.h"
 
 namespace {
 
-AppendResult Append(const char* fileName, const char* path, const char* className) {
+// One try. `held`: it failed because another program has the file open for
+// the moment.
+AppendResult AppendOnce(const char* fileName, const char* path, const char* className, bool* held) {
     const TextScan scan = ScanTextFile(fileName);
+    if (scan.held) {
+        *held = true;
+        return AppendResult::OpenFailed;
+    }
     if (scan.textAfterMark) {
         return AppendResult::HiddenByEndOfFileMark;
     }
@@ -29,6 +36,7 @@ AppendResult Append(const char* fileName, const char* path, const char* classNam
     if (scan.firstMark >= 0 && !TruncateFileTo(fileName, scan.firstMark)) {
         // Behind the mark the Rule would be invisible; the file could not be
         // changed at all, as when it cannot be opened.
+        *held = ShortHoldRefusedOpen();
         return AppendResult::OpenFailed;
     }
     // A Ctrl-Z followed by nothing but blanks and line ends hid nothing but
@@ -36,12 +44,31 @@ AppendResult Append(const char* fileName, const char* path, const char* classNam
     switch (AppendBytesDurably(fileName, rule)) {
         case AppendOutcome::Appended:
             return AppendResult::Written;
+        case AppendOutcome::Held:
+            *held = true;
+            return AppendResult::OpenFailed;
         case AppendOutcome::OpenFailed:
             return AppendResult::OpenFailed;
         case AppendOutcome::WriteFailed:
             break;
     }
     return AppendResult::WriteFailed;
+}
+
+// Another program may have the file open for a moment (a virus scanner, the
+// search indexer, a cloud client, a Compress & Repair of another copy): the
+// whole append is tried again, the look at the file's last bytes included, so
+// that the Rule goes where the file as it is then needs it.
+AppendResult AppendWaitingOutShortHolds(const char* fileName, const char* path,
+                                        const char* className) {
+    for (int tries = 1;; ++tries) {
+        bool held = false;
+        const AppendResult result = AppendOnce(fileName, path, className, &held);
+        if (!held || tries >= kShortHoldTries) {
+            return result;
+        }
+        WaitForShortHold();
+    }
 }
 
 }  // namespace
@@ -56,7 +83,7 @@ AppendResult AppendRuleToFile(const char* fileName, char* path, char* className)
     // exception (short of memory, or any other) may go past it. The Rule was
     // not written, and the user is told so.
     try {
-        return Append(fileName, path, className);
+        return AppendWaitingOutShortHolds(fileName, path, className);
     } catch (...) {
         return AppendResult::WriteFailed;
     }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "win/file_calls.h"
+
 namespace {
 
 constexpr DWORD kChunk = 64 * 1024;
@@ -23,7 +25,7 @@ public:
     bool Close() {
         bool closed = true;
         if (Valid()) {
-            closed = CloseHandle(handle_) != FALSE;
+            closed = UsedFileCalls().closeHandle(handle_) != FALSE;
             handle_ = INVALID_HANDLE_VALUE;
         }
         return closed;
@@ -35,9 +37,15 @@ private:
 
 HANDLE OpenForReading(const char* name) {
     // Shared as the C runtime shares: an editor that has the file open does
-    // not stop the read.
-    return CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // not stop the read, and neither does the DataFile's own hold.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    RetryWhileHeld([&] {
+        handle = UsedFileCalls().createFile(
+            name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+    });
+    return handle;
 }
 
 // Reads up to `size` bytes, fewer only at the end of the file; -1 on error.
@@ -45,7 +53,7 @@ long ReadFull(HANDLE file, char* buffer, DWORD size) {
     DWORD total = 0;
     while (total < size) {
         DWORD got = 0;
-        if (!ReadFile(file, buffer + total, size - total, &got, nullptr)) {
+        if (!UsedFileCalls().readFile(file, buffer + total, size - total, &got, nullptr)) {
             return -1;
         }
         if (got == 0) {
@@ -56,54 +64,110 @@ long ReadFull(HANDLE file, char* buffer, DWORD size) {
     return static_cast<long>(total);
 }
 
-// The whole of `source` into `copy`, then flushed to the disk.
-bool WriteFlushedCopy(const char* source, const char* copy) {
-    FileHandle in(OpenForReading(source));
-    if (!in.Valid()) {
-        return false;
-    }
-    FileHandle out(CreateFileA(copy, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.Valid()) {
-        return false;
-    }
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
-    if (!buffer) {
-        return false;
-    }
-    for (;;) {
-        const long got = ReadFull(in.Get(), buffer.get(), kChunk);
-        if (got < 0) {
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        DWORD put = 0;
-        if (!WriteFile(out.Get(), buffer.get(), static_cast<DWORD>(got), &put, nullptr) ||
-            put != static_cast<DWORD>(got)) {
-            return false;
-        }
-    }
-    // On the disk before it takes the target's name: otherwise a power cut
-    // soon after the move could leave the name on an empty file.
-    return FlushFileBuffers(out.Get()) != FALSE && out.Close();
+bool WriteAll(HANDLE file, const char* bytes, DWORD length) {
+    DWORD put = 0;
+    return UsedFileCalls().writeFile(file, bytes, length, &put, nullptr) && put == length;
+}
+
+// Moves `from` to `to`, waiting out a short hold of either.
+bool Move(const char* from, const char* to, DWORD flags) {
+    return RetryWhileHeld([&] { return UsedFileCalls().moveFileEx(from, to, flags) != FALSE; });
+}
+
+bool NameWithSuffix(const char* name, const char* suffix, char* out, size_t size) {
+    const int length = snprintf(out, size, "%s%s", name, suffix);
+    return length > 0 && static_cast<size_t>(length) < size;
 }
 
 }  // namespace
 
-bool ReplaceWithCopyOf(const char* source, const char* target) {
-    char copy[MAX_PATH + sizeof(kReplacementSuffix)];
-    const int length = snprintf(copy, sizeof(copy), "%s%s", target, kReplacementSuffix);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof(copy)) {
+bool PathExists(const char* name) {
+    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WriteFlushedCopy(const char* copy, const char* const* sources, size_t count, bool append) {
+    HANDLE created = INVALID_HANDLE_VALUE;
+    RetryWhileHeld([&] {
+        created = UsedFileCalls().createFile(copy, append ? FILE_APPEND_DATA : GENERIC_WRITE, 0,
+                                             nullptr, append ? OPEN_EXISTING : CREATE_ALWAYS,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        return created != INVALID_HANDLE_VALUE;
+    });
+    FileHandle out(created);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    if (!out.Valid() || !buffer) {
         return false;
     }
-    if (!WriteFlushedCopy(source, copy) ||
-        !MoveFileExA(copy, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(copy);
+    for (size_t i = 0; i < count; ++i) {
+        FileHandle in(OpenForReading(sources[i]));
+        if (!in.Valid()) {
+            return false;
+        }
+        for (;;) {
+            const long got = ReadFull(in.Get(), buffer.get(), kChunk);
+            if (got < 0) {
+                return false;
+            }
+            if (got == 0) {
+                break;
+            }
+            if (!WriteAll(out.Get(), buffer.get(), static_cast<DWORD>(got))) {
+                return false;
+            }
+        }
+    }
+    // On the disk before it takes the target's name: otherwise a power cut
+    // soon after the move could leave the name on an empty file.
+    return UsedFileCalls().flushFileBuffers(out.Get()) != FALSE && out.Close();
+}
+
+bool ReplaceWithCopyOf(const char* source, const char* target) {
+    char copy[MAX_PATH + sizeof(kReplacementSuffix)];
+    if (!NameWithSuffix(target, kReplacementSuffix, copy, sizeof(copy))) {
+        return false;
+    }
+    if (!WriteFlushedCopy(copy, &source, 1, false) ||
+        !Move(copy, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        UsedFileCalls().deleteFile(copy);
         return false;
     }
     return true;
+}
+
+bool RotateCopies(const char* source, const char* newer, const char* older) {
+    // A copy, not a move: until `newer` is replaced by the second step it
+    // still holds its content, and after the second step `older` does.
+    if (!ReplaceWithCopyOf(newer, older) && PathExists(newer)) {
+        return false;
+    }
+    return ReplaceWithCopyOf(source, newer);
+}
+
+bool PutBackLeftoverCopy(const char* target) {
+    if (PathExists(target)) {
+        return false;
+    }
+    char copy[MAX_PATH + sizeof(kReplacementSuffix)];
+    char replaced[MAX_PATH + sizeof(kReplacedSuffix)];
+    char unplaced[MAX_PATH + sizeof(kUnplacedSuffix)];
+    if (!NameWithSuffix(target, kReplacementSuffix, copy, sizeof(copy)) ||
+        !NameWithSuffix(target, kReplacedSuffix, replaced, sizeof(replaced)) ||
+        !NameWithSuffix(target, kUnplacedSuffix, unplaced, sizeof(unplaced))) {
+        return false;
+    }
+    if (PathExists(copy)) {
+        // With the file moved away beside it, the replacement stopped
+        // between its two moves. The copy was made from that file, held so
+        // that nobody could add to it, so it holds all of it.
+        if (!Move(copy, target, MOVEFILE_WRITE_THROUGH)) {
+            return false;
+        }
+        if (PathExists(replaced)) {
+            UsedFileCalls().deleteFile(replaced);
+        }
+        return true;
+    }
+    return PathExists(unplaced) && Move(unplaced, target, MOVEFILE_WRITE_THROUGH);
 }
 
 FileComparison CompareFiles(const char* first, const char* other) {

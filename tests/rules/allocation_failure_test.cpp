@@ -126,8 +126,22 @@ public:
         ++messages;
         snprintf(last, sizeof(last), "%s", text);
     }
+    // The copy a repair keeps is no replacement: counted apart.
+    bool KeepCopy(const char* file, const char* copy) override {
+        ++keptCopies;
+        return Copy(file, copy);
+    }
     bool ReplaceWith(const char* source, const char* target) override {
         ++copies;
+        return Copy(source, target);
+    }
+    int messages = 0;
+    int copies = 0;
+    int keptCopies = 0;
+    char last[600] = "";
+
+private:
+    static bool Copy(const char* source, const char* target) {
         FILE* in = fopen(source, "rb");
         FILE* out = in ? fopen(target, "wb") : nullptr;
         char buffer[4096];
@@ -144,9 +158,6 @@ public:
         }
         return copied;
     }
-    int messages = 0;
-    int copies = 0;
-    char last[600] = "";
 };
 
 class AllocationFailureTest : public ::testing::Test {

@@ -236,8 +236,8 @@ TEST_F(WindowsBehaviourTest, WhereTheModulePathFailsTheImageNameIsReadByEveryRea
 
 // Windows: an anti-malware scanner opens a file that was just written, for a
 // moment, without FILE_SHARE_DELETE; moving another file over it fails with a
-// sharing violation until the scan ends. (Wine has no scanner.) What the
-// program does without retries: Compress & Repair leaves the DataFile whole
+// sharing violation until the scan ends. (Wine has no scanner.) Held for
+// longer than the retries wait: Compress & Repair leaves the DataFile whole
 // and a run the user asked for says so.
 TEST_F(WindowsBehaviourTest, ADataFileHeldByAScannerIsLeftWholeAndALoudRunSaysSo) {
     CurrentFolder inFolder(folder_.Path());
@@ -256,13 +256,10 @@ TEST_F(WindowsBehaviourTest, ADataFileHeldByAScannerIsLeftWholeAndALoudRunSaysSo
                   {"Compress & Repair DataFile - DONE.", MessageIcon::Information}}));
 }
 
-// TODO(lead): the retries for a file held only for a moment come with the
-// reliability work (rel-compaction), whose seam this branch does not have.
-// Once merged, this row should make the host's move fail for the first tries
-// only and expect the DataFile compacted without a message.
-TEST_F(WindowsBehaviourTest, TODO_ADataFileHeldForAMomentIsMovedOnARetry) {
-    GTEST_SKIP() << "TODO for the lead: needs the retry seam of the compaction host "
-                    "(rel-compaction); see the comment above this row";
-}
+// A scanner that lets go within about a second is waited out: the host
+// tries the moves again. Wine checks the sharing of one process's handles
+// against each other, so that row runs for real, on the program's own host:
+// ReplacementTest.ShortHoldsOfOtherProgramsAreWaitedOut (a 200 ms hold of the
+// DataFile by a writer, a reader and a scanner, and of the new copy).
 
 }  // namespace
