@@ -36,6 +36,39 @@ inline constexpr char kAcceptanceNotRecordedFormat[] =
     "ERROR: Could not create '%s' ['%s'].\n\n"
     "The terms are accepted for this run only and will be asked again at the next start.";
 
+// --- The DataFile: Compress & Repair and adding a Rule (rules/) ---
+
+inline constexpr char kCompactionDoneText[] = "Compress & Repair DataFile - DONE.";
+inline constexpr char kCompactionCorrectedText[] =
+    "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some applications may "
+    "not have there priorities altered.";
+inline constexpr char kSwapFailedText[] =
+    "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.";
+// The file's name, then "reading" or "writing".
+inline constexpr char kCannotOpenDataFileFormat[] = "ERROR(S: Could not open datafile '%s' for %s.";
+// A DataFile Compress & Repair leaves for the user to mend: its name, one of
+// the causes below, then kNoChangesSuffix.
+inline constexpr char kRefusalFormat[] = "ERROR(S): The datafile '%s' %s.%s";
+inline constexpr char kRefusalTextAfterEndOfFileMark[] =
+    "holds text after an end-of-file mark (Ctrl-Z), which no reader sees. Remove the mark, or "
+    "move the text above it";
+inline constexpr char kRefusalNulBytes[] =
+    "holds NUL bytes: it may have been saved as Unicode. Save it as ANSI text";
+inline constexpr char kRefusalLoneCarriageReturns[] =
+    "has lines ended by a carriage return alone, which no reader takes as a line end. Save it "
+    "with Windows line ends";
+inline constexpr char kRefusalNoRuleRead[] =
+    "holds text, but not one Rule (a path line, then a class line) could be read";
+inline constexpr char kNoChangesSuffix[] = "\n\nNO CHANGES HAVE BEEN MADE.";
+
+inline constexpr char kAppendFailedText[] =
+    "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.";
+// Shown instead of writing a Rule that no reader would ever see.
+inline constexpr char kRuleHiddenByEndOfFileMarkText[] =
+    "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.\n\nIt holds text after an "
+    "end-of-file mark (Ctrl-Z); a Rule added behind it would never be read. The Rule was NOT "
+    "recorded.";
+
 // --- The main window (ui/) ---
 
 inline constexpr char kTimerNotCreatedText[] = "ERROR - Could not create timer!\n\nExiting.";

@@ -35,6 +35,30 @@ const PinnedText kPinnedTexts[] = {
     PINNED(kAcceptanceNotRecordedFormat,
            "ERROR: Could not create '%s' ['%s'].\n\nThe terms are accepted for this run only "
            "and will be asked again at the next start."),
+    PINNED(kCompactionDoneText, "Compress & Repair DataFile - DONE."),
+    PINNED(kCompactionCorrectedText,
+           "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some "
+           "applications may not have there priorities altered."),
+    PINNED(kSwapFailedText,
+           "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE."),
+    PINNED(kCannotOpenDataFileFormat, "ERROR(S: Could not open datafile '%s' for %s."),
+    PINNED(kRefusalFormat, "ERROR(S): The datafile '%s' %s.%s"),
+    PINNED(kRefusalTextAfterEndOfFileMark,
+           "holds text after an end-of-file mark (Ctrl-Z), which no reader sees. Remove the "
+           "mark, or move the text above it"),
+    PINNED(kRefusalNulBytes,
+           "holds NUL bytes: it may have been saved as Unicode. Save it as ANSI text"),
+    PINNED(kRefusalLoneCarriageReturns,
+           "has lines ended by a carriage return alone, which no reader takes as a line end. "
+           "Save it with Windows line ends"),
+    PINNED(kRefusalNoRuleRead,
+           "holds text, but not one Rule (a path line, then a class line) could be read"),
+    PINNED(kNoChangesSuffix, "\n\nNO CHANGES HAVE BEEN MADE."),
+    PINNED(kAppendFailedText, "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'."),
+    PINNED(kRuleHiddenByEndOfFileMarkText,
+           "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.\n\nIt holds text "
+           "after an end-of-file mark (Ctrl-Z); a Rule added behind it would never be read. The "
+           "Rule was NOT recorded."),
     PINNED(kTimerNotCreatedText, "ERROR - Could not create timer!\n\nExiting."),
     PINNED(kNoSelectionText, "ERROR(S): Could not get selected item text."),
     PINNED(kHelpText,
