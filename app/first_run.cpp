@@ -11,26 +11,13 @@
 #include "links/links_dialog.h"
 #include "res/resource.h"
 #include "base/text_helpers.h"
+#include "base/user_texts.h"
 
 namespace {
 
 // In the current folder, like the DataFile.
 constexpr char kTermsFileName[] = "TermsAccepted.txt";
 constexpr size_t kTextLength = 4096;
-
-constexpr char kAcceptanceFormat[] =
-    "The Terms and Conditions and Disclaimer for '%s' have been accepted.";
-constexpr char kDisclaimerFormat[] =
-    "%s changes the priority of other programs on this computer. A program raised to "
-    "realtime priority can make the computer stop responding to the mouse and keyboard.\n\n"
-    "This software comes with no warranty of any kind. You use it at your own risk.\n\n"
-    "Do you accept these terms? Choose Yes to accept them, No to exit.";
-constexpr char kShortcutOfferFormat[] =
-    "This is the first time you have run this version of this application.\n\n"
-    "Create links/shortcuts to %s?";
-constexpr char kCreateErrorFormat[] =
-    "ERROR: Could not create '%s' ['%s'].\n\n"
-    "The terms are accepted for this run only and will be asked again at the next start.";
 
 // Reading is enough: a read-only file that holds the acceptance still counts.
 // The closing full stop is not compared.
@@ -81,7 +68,8 @@ bool CheckTermsAccepted() {
     // folder). Ending the program here would lock such a user out for good.
     if (!RecordAcceptance(sentence)) {
         char error[kTextLength];
-        snprintf(error, sizeof(error), kCreateErrorFormat, kTermsFileName, kTermsFileName);
+        snprintf(error, sizeof(error), kAcceptanceNotRecordedFormat, kTermsFileName,
+                 kTermsFileName);
         ShowMessage(nullptr, error, MB_OK | MB_ICONWARNING);
     }
     if (ShowMessage(nullptr, offer, MB_YESNO | MB_ICONQUESTION) == IDYES) {

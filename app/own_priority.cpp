@@ -3,15 +3,16 @@
 #include <windows.h>
 
 #include "win/message_box.h"
+#include "base/user_texts.h"
 
 namespace {
 
 void SetOwnPriority(int threadPriority, DWORD processClass) {
     if (!SetThreadPriority(GetCurrentThread(), threadPriority)) {
-        ShowMessage(nullptr, "FAILED SetThreadPriority()", MB_ICONWARNING);
+        ShowMessage(nullptr, kOwnThreadPriorityFailedText, MB_ICONWARNING);
     }
     if (!SetPriorityClass(GetCurrentProcess(), processClass)) {
-        ShowMessage(nullptr, "FAILED SetPriorityClass()", MB_ICONWARNING);
+        ShowMessage(nullptr, kOwnPriorityClassFailedText, MB_ICONWARNING);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/first_run.h"
 #include "win/common_controls.h"
 #include "win/message_box.h"
+#include "base/user_texts.h"
 #include "app/own_priority.h"
 #include "win/shared_resources.h"
 #include "app/tray_icon.h"
@@ -40,7 +41,7 @@ bool StartUp(HINSTANCE instance) {
     gShared.priorityImageList = CreatePriorityImageList();
     gShared.mainWindow = CreateMainWindow();
     if (!gShared.mainWindow) {
-        ShowMessage(nullptr, "ERROR(S): could not create dialog.", MB_ICONWARNING);
+        ShowMessage(nullptr, kMainWindowNotCreatedText, MB_ICONWARNING);
         if (gShared.priorityImageList) {
             DestroyImageList(gShared.priorityImageList);
             gShared.priorityImageList = nullptr;

@@ -7,6 +7,7 @@
 #include "win/message_box.h"
 #include "win/wait_cursor.h"
 #include "base/product.h"
+#include "base/user_texts.h"
 #include "links/shell_folder_discovery.h"
 #include "links/shortcut_operations.h"
 #include "links/shortcut_path.h"
@@ -49,7 +50,7 @@ void RefreshLinkStates(HWND dialog) {
 // Makes every folder agree with its box. Rows that are unavailable still get
 // a deletion: their folder is the one last seen, and an empty one is ignored.
 void ProcessLinks(HWND dialog) {
-    if (ShowMessage(dialog, "Process the specified links?", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (ShowMessage(dialog, kProcessLinksQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return;
     }
     {
@@ -65,7 +66,7 @@ void ProcessLinks(HWND dialog) {
     }
     // Queued, so the boxes change behind the notice below.
     PostMessageA(dialog, WM_LINKS_REFRESH, 0, 0);
-    ShowMessage(dialog, "Links Processing Complete.", MB_OK | MB_ICONINFORMATION);
+    ShowMessage(dialog, kLinksDoneText, MB_OK | MB_ICONINFORMATION);
 }
 
 INT_PTR CALLBACK LinksDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -13,17 +13,9 @@
 #include "rules/data_file_lines.h"
 #include "rules/priority_table.h"
 #include "rules/text_file.h"
+#include "base/user_texts.h"
 
 namespace {
-
-constexpr char kDoneText[] = "Compress & Repair DataFile - DONE.";
-constexpr char kCorrectedText[] =
-    "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some applications may "
-    "not have there priorities altered.";
-constexpr char kSwapFailedText[] =
-    "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.";
-
-constexpr char kNoChangesText[] = "\n\nNO CHANGES HAVE BEEN MADE.";
 
 // Every message is modal and may stay up for as long as the user likes: the
 // DataFile is no longer held while it is shown.
@@ -34,7 +26,7 @@ void Say(CompactionHost& host, const char* text, MessageIcon icon) {
 
 void ShowFileError(CompactionHost& host, const char* fileName, const char* access) {
     char text[600];
-    snprintf(text, sizeof(text), "ERROR(S: Could not open datafile '%s' for %s.", fileName, access);
+    snprintf(text, sizeof(text), kCannotOpenDataFileFormat, fileName, access);
     Say(host, text, MessageIcon::Warning);
 }
 
@@ -172,24 +164,19 @@ void FormatRefusalText(CompactionRefusal refusal, const char* fileName, char* te
         case CompactionRefusal::None:
             break;
         case CompactionRefusal::TextAfterEndOfFileMark:
-            cause =
-                "holds text after an end-of-file mark (Ctrl-Z), which no reader sees. Remove the "
-                "mark, or move the text above it";
+            cause = kRefusalTextAfterEndOfFileMark;
             break;
         case CompactionRefusal::NulBytes:
-            cause = "holds NUL bytes: it may have been saved as Unicode. Save it as ANSI text";
+            cause = kRefusalNulBytes;
             break;
         case CompactionRefusal::LoneCarriageReturns:
-            cause =
-                "has lines ended by a carriage return alone, which no reader takes as a line "
-                "end. Save it with Windows line ends";
+            cause = kRefusalLoneCarriageReturns;
             break;
         case CompactionRefusal::NoRuleRead:
-            cause = "holds text, but not one Rule (a path line, then a class line) could be read";
+            cause = kRefusalNoRuleRead;
             break;
     }
-    snprintf(text, static_cast<size_t>(size), "ERROR(S): The datafile '%s' %s.%s", fileName, cause,
-             kNoChangesText);
+    snprintf(text, static_cast<size_t>(size), kRefusalFormat, fileName, cause, kNoChangesSuffix);
 }
 
 namespace {
@@ -294,9 +281,9 @@ void Compact(CompactionHost& host, const CompactionFiles& files, bool quiet) {
     // Nothing was corrected in a DataFile that was not replaced; a quiet run
     // has nothing else to say.
     if (summary.corrected && (replaced || !quiet)) {
-        Say(host, kCorrectedText, MessageIcon::Information);
+        Say(host, kCompactionCorrectedText, MessageIcon::Information);
     } else if (!quiet) {
-        Say(host, kDoneText, MessageIcon::Information);
+        Say(host, kCompactionDoneText, MessageIcon::Information);
     }
 }
 

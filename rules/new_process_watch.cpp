@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 
 #include "rules/data_file_lines.h"
 
@@ -29,10 +28,7 @@ bool RulePathIndex::Update(const char* fileName, const FileStamp& stamp) {
     if (read_ && stamp == stamp_) {
         return true;
     }
-    std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
-    if (!lines) {
-        return false;  // asked again at the next tick
-    }
+    std::unique_ptr<DataFileLines> lines(new DataFileLines);
     const bool opened = lines->Read(fileName);
     // A file that is there but would not be read (another program holds it
     // for a moment, a cloud placeholder is offline, a disk error, too large)
@@ -86,10 +82,9 @@ void NewProcessWatch::Keep(std::vector<Process> current,
 
 bool NewProcessWatch::NewProgramNamed(ProcessAccess& system, RulePathIndex& rules) {
     static_assert(kProcessIdBufferBytes % sizeof(uint32_t) == 0, "whole ids");
-    std::unique_ptr<uint32_t[]> ids(new (std::nothrow)
-                                        uint32_t[kProcessIdBufferBytes / sizeof(uint32_t)]);
+    std::unique_ptr<uint32_t[]> ids(new uint32_t[kProcessIdBufferBytes / sizeof(uint32_t)]);
     uint32_t bytes = 0;
-    if (!ids || !system.EnumProcesses(ids.get(), kProcessIdBufferBytes, &bytes)) {
+    if (!system.EnumProcesses(ids.get(), kProcessIdBufferBytes, &bytes)) {
         return false;
     }
     const size_t count = std::min<size_t>(bytes, kProcessIdBufferBytes) / sizeof(uint32_t);

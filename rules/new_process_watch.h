@@ -33,7 +33,7 @@ public:
     // False when the file is there but could not be read in full (another
     // program holds it, it is an offline placeholder, it is too large): that
     // attempt is not kept, so the next call reads again. A missing file holds
-    // no Rules.
+    // no Rules. Short of memory it throws, and keeps its last reading.
     bool Update(const char* fileName, const FileStamp& stamp);
     // The file Refresh keeps up with, and how it learns the file's stamp.
     void Follow(const char* fileName, StampOf stampOf) {
@@ -78,7 +78,7 @@ public:
     // read, the tick is not taken, and the next one looks at the same new
     // processes again. A process whose path cannot be read yet (still
     // starting) is asked again at the next few ticks; one that has ended is
-    // passed over.
+    // passed over. Short of memory it throws: the tick is its boundary.
     bool NewProgramNamed(ProcessAccess& system, RulePathIndex& rules);
 
 private:

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -198,9 +197,9 @@ void RefreshProcessList(HWND mainWindow) {
     // window procedure (this runs in WM_INITDIALOG too).
     try {
         Win32ProcessAccess system;
-        std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, nullptr));
-        std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
-        if (!table || !lines || !table->Take()) {
+        std::unique_ptr<ProcessTable> table(new ProcessTable(system, nullptr));
+        std::unique_ptr<DataFileLines> lines(new DataFileLines);
+        if (!table->Take()) {
             ClearProcessList(mainWindow);
             return;
         }

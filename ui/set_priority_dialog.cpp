@@ -8,18 +8,12 @@
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
 #include "base/text_helpers.h"
+#include "base/user_texts.h"
 
 namespace {
 
 // Selects the path's text once the dialog manager has set the focus.
 constexpr UINT WM_SELECT_PATH_TEXT = WM_APP + 3;
-
-// A Rule written with the '?' the list shows would name every program whose
-// path the code page writes the same way, and never this one.
-constexpr char kPathNotInCodePageText[] =
-    "ERROR: This program's path cannot be stored in the DataFile: it holds characters that "
-    "this computer's ANSI code page cannot write, so no Rule can name it.\n\nNO CHANGES HAVE "
-    "BEEN MADE.";
 
 // What the dialog was opened for; lives in AskForRule's frame.
 struct RuleRequest {
@@ -39,7 +33,7 @@ void OnInitDialog(HWND dialog, const RuleRequest& request) {
     if (request.path) {
         SetDlgItemTextA(dialog, IDC_PROCESS_PATH, request.path);
     } else {
-        ShowMessage(dialog, "ERROR(S): Could not get selected item text.", MB_ICONWARNING);
+        ShowMessage(dialog, kNoSelectionText, MB_ICONWARNING);
         // Closes once the dialog's own loop runs: EndDialog is not for
         // WM_INITDIALOG.
         PostMessageA(dialog, WM_CLOSE, 0, 0);
@@ -71,12 +65,12 @@ void OnOk(HWND dialog) {
     GetDlgItemTextA(dialog, IDC_PRIORITY_CHOICE, choice, sizeof(choice));
     TrimWhitespace(choice);
     if (choice[0] == '\0') {
-        ShowMessage(dialog, "ERROR(S): Please choose a priority level.", MB_ICONWARNING);
+        ShowMessage(dialog, kChoosePriorityText, MB_ICONWARNING);
         return;
     }
     const PriorityClassEntry* entry = FindClassByText(choice);
     if (!entry) {
-        ShowMessage(dialog, "ERROR: Unknown Priority Class.", MB_ICONWARNING);
+        ShowMessage(dialog, kUnknownPriorityClassText, MB_ICONWARNING);
         return;
     }
     char className[sizeof(entry->canonicalName)];
@@ -119,6 +113,8 @@ INT_PTR CALLBACK SetPriorityDialogProc(HWND dialog, UINT message, WPARAM wParam,
 }  // namespace
 
 INT_PTR AskForRule(HWND owner, const char* path, const char* actualClass, RulePath rulePath) {
+    // A Rule written with the '?' the list shows would name every program
+    // whose path the code page writes the same way, and never this one.
     if (path && rulePath == RulePath::NotInCodePage) {
         ShowMessage(owner, kPathNotInCodePageText, MB_ICONWARNING);
         return 0;

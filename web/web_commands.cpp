@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "win/message_box.h"
+#include "base/user_texts.h"
 #include "web/referring_page.h"
 #include "web/site_addresses.h"
 #include "web/target_opener.h"
@@ -16,14 +17,6 @@ namespace {
 // The page text is built in full before it is written; an address too long
 // for it opens directly instead.
 constexpr size_t kPageTextSize = 4096;
-constexpr char kUpdateCheckQuestion[] =
-    "Check for 'Velloran_DEVORA' updates?\n\nPLEASE NOTE: This will generate a HTML page that "
-    "can be checked for routed personal information by viewing the source. Your firewall will "
-    "not be queried for permission.";
-constexpr char kVisitSiteQuestion[] =
-    "Visit 'Velloran_DEVORA_[Ostrevin]' Internet Site?\n\nPLEASE NOTE: This will generate a HTML "
-    "page that can be checked for routed personal information by viewing the source. Your "
-    "firewall will not be queried for permission.";
 
 // Writes the page for `address` and returns its path in `pagePath`; false
 // when there is no usable temporary folder or the page could not be written

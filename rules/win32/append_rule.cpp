@@ -1,6 +1,7 @@
 #include "rules/win32/append_rule.h"
 
 #include "win/message_box.h"
+#include "base/user_texts.h"
 #include "rules/data_file.h"
 #include "rules/rule_appender.h"
 
@@ -8,8 +9,7 @@ void AppendRule(HWND owner, char* path, char* className) {
     switch (AppendRuleToFile(kDataFileName, path, className)) {
         case AppendResult::OpenFailed:
         case AppendResult::WriteFailed:
-            ShowMessage(owner, "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.",
-                        MB_OK | MB_ICONWARNING);
+            ShowMessage(owner, kAppendFailedText, MB_OK | MB_ICONWARNING);
             break;
         case AppendResult::HiddenByEndOfFileMark:
             ShowMessage(owner, kRuleHiddenByEndOfFileMarkText, MB_OK | MB_ICONWARNING);

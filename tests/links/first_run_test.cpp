@@ -3,27 +3,28 @@
 // current folder; the Links dialog it may open reads empty scratch keys.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "win/shared_resources.h"
 #include "app/first_run.h"
 #include "base/product.h"
+#include "base/user_texts.h"
 #include "link_test_support.h"
 #include "support/current_folder.h"
 
 namespace {
 
-const std::string kSentence = std::string("The Terms and Conditions and Disclaimer for '") +
-                              kProductTitle + "' have been accepted.";
-const std::string kOffer =
-    std::string(
-        "This is the first time you have run this version of this application.\n\n"
-        "Create links/shortcuts to ") +
-    kProductTitle + "?";
-const std::string kCreateError =
-    "ERROR: Could not create 'TermsAccepted.txt' ['TermsAccepted.txt'].\n\n"
-    "The terms are accepted for this run only and will be asked again at the next start.";
+std::string Formatted(const char* format, const char* value) {
+    char text[4096];
+    snprintf(text, sizeof(text), format, value, value);
+    return text;
+}
+
+const std::string kSentence = Formatted(kAcceptanceFormat, kProductTitle);
+const std::string kOffer = Formatted(kShortcutOfferFormat, kProductTitle);
+const std::string kCreateError = Formatted(kAcceptanceNotRecordedFormat, "TermsAccepted.txt");
 constexpr char kUnchanged[] = "<unchanged>";
 
 class FirstRunTest : public ::testing::Test {

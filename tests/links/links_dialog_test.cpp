@@ -9,6 +9,7 @@
 
 #include "win/shared_resources.h"
 #include "base/product.h"
+#include "base/user_texts.h"
 #include "link_test_support.h"
 #include "links/links_dialog.h"
 #include "links/shell_folder_discovery.h"
@@ -124,11 +125,9 @@ protected:
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog_, IDC_LINKS_PROCESS)));
     }
     ExpectedBox ProcessQuestion() const {
-        return {"Process the specified links?", BoxIcon::Question, dialog_};
+        return {kProcessLinksQuestion, BoxIcon::Question, dialog_};
     }
-    ExpectedBox Complete() const {
-        return {"Links Processing Complete.", BoxIcon::Information, dialog_};
-    }
+    ExpectedBox Complete() const { return {kLinksDoneText, BoxIcon::Information, dialog_}; }
 
     ComScope com_;
     ScratchFolder scratch_;
@@ -264,8 +263,9 @@ TEST_F(LinksDialogTest, BoxesShowWhatEachFolderHolds) {
     };
     ASSERT_TRUE(Open());
     for (const Case& c : cases) {
-        EXPECT_EQ(Enabled(c.row), c.enabled) << c.name;
-        EXPECT_EQ(Checked(c.row), c.checked) << c.name;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Enabled(c.row), c.enabled);
+        EXPECT_EQ(Checked(c.row), c.checked);
     }
 }
 
@@ -371,7 +371,7 @@ TEST_F(LinksDialogTest, FolderThatVanishesIsReportedOnceThenCleared) {
                  {ProcessQuestion(),
                   {"'" + folder + "' is not a valid directory name. [Create Link]",
                    BoxIcon::Warning, dialog_},
-                  {"Error creating link.", BoxIcon::Warning, dialog_},
+                  {kCreateLinkErrorText, BoxIcon::Warning, dialog_},
                   Complete()},
                  "first processing");
     EXPECT_FALSE(Enabled(7));
@@ -418,8 +418,8 @@ TEST_F(LinksDialogTest, FoldersAtTheLengthCuts) {
     PressProcess();
     EXPECT_BOXES(Boxes(),
                  {ProcessQuestion(),
-                  {"Error creating link.", BoxIcon::Warning, dialog_},
-                  {"Error creating link.", BoxIcon::Warning, dialog_},
+                  {kCreateLinkErrorText, BoxIcon::Warning, dialog_},
+                  {kCreateLinkErrorText, BoxIcon::Warning, dialog_},
                   Complete()},
                  "creation");
     for (int i = 0; i < 5; ++i) {
@@ -545,8 +545,8 @@ TEST_F(LinksDialogTest, ModalDialogProcessesAndEnds) {
     EXPECT_EQ(result, 0);
     ASSERT_EQ(answerer.Seen().size(), 3u);
     const HWND dialog = answerer.Seen()[0].window;
-    EXPECT_BOX(answerer.Seen()[1], {"Process the specified links?", BoxIcon::Question, dialog});
-    EXPECT_BOX(answerer.Seen()[2], {"Links Processing Complete.", BoxIcon::Information, dialog});
+    EXPECT_BOX(answerer.Seen()[1], {kProcessLinksQuestion, BoxIcon::Question, dialog});
+    EXPECT_BOX(answerer.Seen()[2], {kLinksDoneText, BoxIcon::Information, dialog});
     EXPECT_EQ(ReadLinkFields(ShortcutIn(folder)).target, exe_);
 }
 

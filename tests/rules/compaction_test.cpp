@@ -8,24 +8,20 @@
 
 #include "rules/compaction.h"
 #include "rules/priority_table.h"
+#include "base/user_texts.h"
 #include "rules_testkit.h"
 #include "support/current_folder.h"
 
 namespace {
 
-const RecordedMessage kDone{"Compress & Repair DataFile - DONE.", MessageIcon::Information};
-const RecordedMessage kCorrected{
-    "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some applications may "
-    "not have there priorities altered.",
-    MessageIcon::Information};
+const RecordedMessage kDone{kCompactionDoneText, MessageIcon::Information};
+const RecordedMessage kCorrected{kCompactionCorrectedText, MessageIcon::Information};
 const RecordedMessage kCannotRead{
     "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.",
     MessageIcon::Warning};
 const RecordedMessage kCannotWrite{
     "ERROR(S: Could not open datafile 'Velloran_DataSwap.txt' for writing.", MessageIcon::Warning};
-const RecordedMessage kSwapFailed{
-    "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.",
-    MessageIcon::Warning};
+const RecordedMessage kSwapFailed{kSwapFailedText, MessageIcon::Warning};
 
 using Messages = std::vector<RecordedMessage>;
 

@@ -245,6 +245,7 @@ TEST_F(DataFileTest, LineReaderAgreesWithTheReadingConvention) {
         {"byte-order mark alone", kMark, {}, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         FILE* file = OpenDataFileForReading(Put(c.bytes).c_str());
         LineReader reader(file);
         LineReader::Token token;
@@ -254,10 +255,10 @@ TEST_F(DataFileTest, LineReaderAgreesWithTheReadingConvention) {
             tokens.push_back(token.text);
             lastMarked = token.last;
         }
-        EXPECT_FALSE(reader.Failed()) << c.name;
+        EXPECT_FALSE(reader.Failed());
         fclose(file);
-        EXPECT_EQ(tokens, c.tokens) << c.name;
-        EXPECT_EQ(lastMarked, c.lastMarked) << c.name;
+        EXPECT_EQ(tokens, c.tokens);
+        EXPECT_EQ(lastMarked, c.lastMarked);
     }
 }
 

@@ -122,6 +122,7 @@ TEST_F(EnforcementTest, NoDataFileNoPathLinesOrNoProcessesTouchNothing) {
         {"enumeration fails", "C:\\a.exe\nHIGH_PRIORITY_CLASS\n", true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Table({{4, kOwn, kNormal}, {8, "C:\\a.exe", kNormal}});
         system_.events.clear();
         system_.pathQueries = 0;
@@ -131,8 +132,8 @@ TEST_F(EnforcementTest, NoDataFileNoPathLinesOrNoProcessesTouchNothing) {
             WriteFileBytes(dataFile_, c.content);
         }
         Pass();
-        EXPECT_EQ(system_.events, std::vector<Event>{}) << c.name;
-        EXPECT_EQ(system_.pathQueries, 0u) << c.name;
+        EXPECT_EQ(system_.events, std::vector<Event>{});
+        EXPECT_EQ(system_.pathQueries, 0u);
     }
 }
 

@@ -165,6 +165,7 @@ TEST_F(NewProcessWatchTest, AnIdReusedAtOnceIsANewProcess) {
     };
     uint64_t created = 1000;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         for (size_t i = 0; i < system_.processes.size(); ++i) {
             if (system_.processes[i].id == c.endingId) {
                 system_.processes.erase(system_.processes.begin() + static_cast<long>(i));
@@ -173,13 +174,13 @@ TEST_F(NewProcessWatchTest, AnIdReusedAtOnceIsANewProcess) {
         }
         system_.processes.push_back(
             {c.endingId, "C:\\Games\\game.exe", 0x20, true, true, ++created});
-        EXPECT_TRUE(Tick()) << c.name;
-        EXPECT_EQ(system_.pathQueries, 1u) << c.name << ": the new process only";
-        EXPECT_FALSE(Tick()) << c.name << ": seen at the last tick";
+        EXPECT_TRUE(Tick());
+        EXPECT_EQ(system_.pathQueries, 1u) << "the new process only";
+        EXPECT_FALSE(Tick()) << "seen at the last tick";
         // The game ends and the unnamed program it replaced starts again.
         system_.processes.back().path = "C:\\Tools\\other.exe";
         system_.processes.back().created = ++created;
-        EXPECT_FALSE(Tick()) << c.name;
+        EXPECT_FALSE(Tick());
     }
 }
 
@@ -225,10 +226,11 @@ TEST_F(NewProcessWatchTest, ANamedProgramStartedWithAnUnnamedOneCallsForAPassInE
         FakeProcess second;
     } cases[] = {{"named first", named, unnamed}, {"unnamed first", unnamed, named}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         system_.processes = {{4, "C:\\Windows\\explorer.exe", 0x20}, c.first, c.second};
         watch_.Baseline({{4, 0}});
-        EXPECT_TRUE(Tick()) << c.name;
-        EXPECT_EQ(system_.pathQueries, 2u) << c.name;
+        EXPECT_TRUE(Tick());
+        EXPECT_EQ(system_.pathQueries, 2u);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "rules/win32/append_rule.h"
+#include "base/user_texts.h"
 #include "rules/win32/compress_repair.h"
 #include "rules/data_file.h"
 #include "rules/win32/enforcement.h"
@@ -20,13 +21,6 @@
 
 namespace {
 
-const char kAppendError[] = "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.";
-const char kDone[] = "Compress & Repair DataFile - DONE.";
-const char kCorrected[] =
-    "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some applications may "
-    "not have there priorities altered.";
-const char kSwapFailed[] =
-    "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.";
 const char kCannotWrite[] = "ERROR(S: Could not open datafile 'Velloran_DataSwap.txt' for writing.";
 const char kCannotRead[] =
     "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.";
@@ -77,7 +71,8 @@ TEST_F(RulesWin32Test, AppendRuleWritesTheRuleAndReportsOnlyFailures) {
         ASSERT_TRUE(editor.Held());
         char again[64] = "C:\\b.exe";
         AppendRule(owner_, again, className);
-        EXPECT_BOXES(answerer_.TakeSeen(), {{kAppendError, BoxIcon::Warning, owner_}}, "locked");
+        EXPECT_BOXES(answerer_.TakeSeen(), {{kAppendFailedText, BoxIcon::Warning, owner_}},
+                     "locked");
     }
     EXPECT_EQ(ReadFileBytes(kDataFileName), "C:\\Tools\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n");
 }
@@ -89,10 +84,19 @@ TEST_F(RulesWin32Test, CompressAndRepairShowsItsMessagesLoudAndQuiet) {
         bool quiet;
         std::vector<ExpectedBox> boxes;
     } cases[] = {
-        {"loud", "a\nHIGH_PRIORITY_CLASS\n", false, {{kDone, BoxIcon::Information, owner_}}},
+        {"loud",
+         "a\nHIGH_PRIORITY_CLASS\n",
+         false,
+         {{kCompactionDoneText, BoxIcon::Information, owner_}}},
         {"quiet", "a\nHIGH_PRIORITY_CLASS\n", true, {}},
-        {"corrected, loud", "a\nFAST\n", false, {{kCorrected, BoxIcon::Information, owner_}}},
-        {"corrected, quiet", "a\nFAST\n", true, {{kCorrected, BoxIcon::Information, owner_}}},
+        {"corrected, loud",
+         "a\nFAST\n",
+         false,
+         {{kCompactionCorrectedText, BoxIcon::Information, owner_}}},
+        {"corrected, quiet",
+         "a\nFAST\n",
+         true,
+         {{kCompactionCorrectedText, BoxIcon::Information, owner_}}},
         {"no DataFile, loud", nullptr, false, {{kCannotRead, BoxIcon::Warning, owner_}}},
         {"no DataFile, quiet", nullptr, true, {}},
     };
@@ -116,10 +120,10 @@ TEST_F(RulesWin32Test, ADataFileLockedAgainstWritingKeepsItsContent) {
         FileHolder editor(kDataFileName, GENERIC_READ, FILE_SHARE_READ);
         ASSERT_TRUE(editor.Held());
         CompressAndRepairDataFile(owner_, false);
-        EXPECT_BOXES(
-            answerer_.TakeSeen(),
-            {{kSwapFailed, BoxIcon::Warning, owner_}, {kDone, BoxIcon::Information, owner_}},
-            "loud");
+        EXPECT_BOXES(answerer_.TakeSeen(),
+                     {{kSwapFailedText, BoxIcon::Warning, owner_},
+                      {kCompactionDoneText, BoxIcon::Information, owner_}},
+                     "loud");
         CompressAndRepairDataFile(owner_, true);
         EXPECT_BOXES(answerer_.TakeSeen(), {}, "quiet");
     }
@@ -142,10 +146,12 @@ TEST_F(RulesWin32Test, TheDataFileIsReplacedByAWholeCopyOrNotAtAll) {
         {"no sharing", 0, {{kCannotRead, BoxIcon::Warning, owner_}}},
         {"shared for reading",
          FILE_SHARE_READ,
-         {{kSwapFailed, BoxIcon::Warning, owner_}, {kDone, BoxIcon::Information, owner_}}},
+         {{kSwapFailedText, BoxIcon::Warning, owner_},
+          {kCompactionDoneText, BoxIcon::Information, owner_}}},
         {"shared for reading and writing",
          FILE_SHARE_READ | FILE_SHARE_WRITE,
-         {{kSwapFailed, BoxIcon::Warning, owner_}, {kDone, BoxIcon::Information, owner_}}},
+         {{kSwapFailedText, BoxIcon::Warning, owner_},
+          {kCompactionDoneText, BoxIcon::Information, owner_}}},
     };
     for (const auto& c : cases) {
         WriteFileBytes(kDataFileName, before);
@@ -167,7 +173,8 @@ TEST_F(RulesWin32Test, TheDataFileIsReplacedByAWholeCopyOrNotAtAll) {
     // overwritten, and the DataSwap keeps the compacted content.
     WriteFileBytes(std::string(kDataFileName) + ".new", "torn by a kill");
     CompressAndRepairDataFile(owner_, false);
-    EXPECT_BOXES(answerer_.TakeSeen(), {{kDone, BoxIcon::Information, owner_}}, "free");
+    EXPECT_BOXES(answerer_.TakeSeen(), {{kCompactionDoneText, BoxIcon::Information, owner_}},
+                 "free");
     EXPECT_EQ(ReadFileBytes(kDataFileName), compacted);
     EXPECT_EQ(ReadFileBytes(kDataSwapName), compacted);
     EXPECT_FALSE(FileExists(std::string(kDataFileName) + ".new"));
@@ -181,7 +188,7 @@ TEST_F(RulesWin32Test, AFolderInTheDataFilesPlaceIsReportedAndKept) {
     char path[64] = "C:\\a.exe";
     char className[64] = "HIGH_PRIORITY_CLASS";
     AppendRule(owner_, path, className);
-    EXPECT_BOXES(answerer_.TakeSeen(), {{kAppendError, BoxIcon::Warning, owner_}}, "append");
+    EXPECT_BOXES(answerer_.TakeSeen(), {{kAppendFailedText, BoxIcon::Warning, owner_}}, "append");
     EXPECT_EQ(ReadFileBytes(std::string(kDataFileName) + "\\inside.txt"), "kept");
     EXPECT_FALSE(FileExists(kDataSwapName));
 }

@@ -198,21 +198,22 @@ TEST_F(ProcessListTest, RequestedColumnFollowsTheLastRuleForEachPath) {
     };
     const std::string upperB = AsciiUpper(b);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         DeleteFileA(kDataFile);
         if (c.writeFile) {
             WriteDataFile(c.dataFile);
         }
         RefreshProcessList(main_);
         const auto alphaRows = RowsFor(a);
-        ASSERT_EQ(alphaRows.size(), 2u) << c.name;
+        ASSERT_EQ(alphaRows.size(), 2u);
         const std::string expectedAlpha = c.alphaShows ? c.alphaShows : upperB;
         for (const ListRow& row : alphaRows) {
-            EXPECT_EQ(row.requested, expectedAlpha) << c.name;
+            EXPECT_EQ(row.requested, expectedAlpha);
         }
         const auto betaRows = RowsFor(b);
-        ASSERT_EQ(betaRows.size(), 1u) << c.name;
-        EXPECT_EQ(betaRows[0].requested, c.betaShows) << c.name;
-        EXPECT_EQ(betaRows[0].fileName, "Beta Two.exe") << c.name;
+        ASSERT_EQ(betaRows.size(), 1u);
+        EXPECT_EQ(betaRows[0].requested, c.betaShows);
+        EXPECT_EQ(betaRows[0].fileName, "Beta Two.exe");
     }
     EXPECT_TRUE(answerer_->Seen().empty()) << "the list reports nothing";
 }

@@ -11,6 +11,7 @@
 #include "ui/main_window_fixture.h"
 #include "support/text_case.h"
 #include "ui/process_list.h"
+#include "base/user_texts.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_F(SetPriorityFixture, OkTakesDisplayOrCanonicalNamesTrimmedAndRefusesOthers
     EXPECT_EQ(result, 1);
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_BOX(seen[1], {"ERROR: Unknown Priority Class.", BoxIcon::Warning, seen[0].window},
+    EXPECT_BOX(seen[1], {kUnknownPriorityClassText, BoxIcon::Warning, seen[0].window},
                "owned by the dialog");
     EXPECT_EQ(AsciiUpper(DataFile()),
               AsciiUpper(helper.ReportedPath()) + "\r\nHIGH_PRIORITY_CLASS\r\n");
@@ -273,6 +274,7 @@ TEST_F(SetPriorityFixture, CancelEscapeAndCloseWriteNothingAndDoNotRefresh) {
         {"Escape", WM_KEYDOWN, VK_ESCAPE},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         answerer_->Act([&c](HWND dialog) {
             if (c.message == WM_KEYDOWN) {
                 // As the dialog manager sees a key: through the focused control.
@@ -283,9 +285,9 @@ TEST_F(SetPriorityFixture, CancelEscapeAndCloseWriteNothingAndDoNotRefresh) {
             }
         });
         SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_SET_PRIORITY, 0), 0);
-        EXPECT_EQ(DataFile(), "<missing>") << c.name;
-        EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u) << c.name;
-        EXPECT_TRUE(IsWindowEnabled(main_)) << c.name << ": the dialog is gone";
+        EXPECT_EQ(DataFile(), "<missing>");
+        EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u);
+        EXPECT_TRUE(IsWindowEnabled(main_)) << "the dialog is gone";
     }
     EXPECT_EQ(answerer_->Seen().size(), 3u);
 }
@@ -302,8 +304,7 @@ TEST_F(SetPriorityFixture, WithoutASelectedRowItSaysSoAndClosesByItself) {
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].caption, "Velloran_DEVORA v1.0.2.7 - Set Priority - OSTREVIN");
-    EXPECT_BOX(seen[1],
-               {"ERROR(S): Could not get selected item text.", BoxIcon::Warning, seen[0].window},
+    EXPECT_BOX(seen[1], {kNoSelectionText, BoxIcon::Warning, seen[0].window},
                "owned by the dialog");
     EXPECT_EQ(DataFile(), "<missing>");
 
@@ -329,7 +330,7 @@ TEST_F(SetPriorityFixture, OnARowWithoutTextItSaysSoAndClosesByItself) {
     SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_SET_PRIORITY, 0), 0);
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u) << "the dialog, then its box";
-    EXPECT_EQ(seen[1].text, "ERROR(S): Could not get selected item text.");
+    EXPECT_EQ(seen[1].text, kNoSelectionText);
     EXPECT_EQ(seen[1].owner, seen[0].window);
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u) << "no cycle follows";
     EXPECT_EQ(DataFile(), "<missing>");
@@ -358,8 +359,7 @@ TEST_F(SetPriorityFixture, UnknownActualClassStartsWithoutChoiceAndOkAsksForOne)
     EXPECT_EQ(view_.choice, "");
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_BOX(seen[1],
-               {"ERROR(S): Please choose a priority level.", BoxIcon::Warning, seen[0].window},
+    EXPECT_BOX(seen[1], {kChoosePriorityText, BoxIcon::Warning, seen[0].window},
                "owned by the dialog");
     EXPECT_EQ(DataFile(), "<missing>");
 }

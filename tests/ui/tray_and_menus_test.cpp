@@ -151,10 +151,11 @@ TEST_F(TrayNotifyTest, OnlyTheIconsIdentifierAndButtonReleasesAct) {
         {"other icon, right up", 0, WM_RBUTTONUP},
     };
     for (const Case& c : ignored) {
+        SCOPED_TRACE(c.name);
         const auto menu =
             OpenAndReadMenu([&] { SendMessageA(main_, WM_TRAYNOTIFY, c.id, c.mouse); });
-        EXPECT_FALSE(IsWindowVisible(main_)) << c.name;
-        EXPECT_EQ(gMenusSeen, 0) << c.name;
+        EXPECT_FALSE(IsWindowVisible(main_));
+        EXPECT_EQ(gMenusSeen, 0);
     }
 
     // Right button: the tray menu, with the main window as its owner.

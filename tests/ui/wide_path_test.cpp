@@ -9,15 +9,11 @@
 #include <string>
 
 #include "res/resource.h"
+#include "base/user_texts.h"
 #include "ui/main_window_fixture.h"
 #include "ui/refresh_cycle.h"
 
 namespace {
-
-const char kNotStorableText[] =
-    "ERROR: This program's path cannot be stored in the DataFile: it holds characters that "
-    "this computer's ANSI code page cannot write, so no Rule can name it.\n\nNO CHANGES HAVE "
-    "BEEN MADE.";
 
 const wchar_t kJapanese[] = L"\u65E5\u672C\u8A9E\\cjk.exe";  // 日本語
 const wchar_t kChinese[] = L"\u4E2D\u6587\u5B57\\cjk.exe";   // 中文字
@@ -89,7 +85,7 @@ TEST_F(WidePathTest, SetPriorityOnSuchAProgramSaysItsPathCannotBeStoredAndWrites
 
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 1u) << "the box, and no dialog";
-    EXPECT_BOX(seen[0], {kNotStorableText, BoxIcon::Warning, main_});
+    EXPECT_BOX(seen[0], {kPathNotInCodePageText, BoxIcon::Warning, main_});
     EXPECT_EQ(DataFile(), before);
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 0u) << "no cycle follows";
 }
@@ -116,7 +112,7 @@ TEST_F(WidePathTest, ALookAlikeLetterIsNoMatchAndCannotBeStored) {
     ShowWindow(main_, SW_SHOWNORMAL);
     SetPriorityOn(stroke.Path());
     ASSERT_EQ(answerer_->Seen().size(), 1u);
-    EXPECT_BOX(answerer_->Seen()[0], {kNotStorableText, BoxIcon::Warning, main_});
+    EXPECT_BOX(answerer_->Seen()[0], {kPathNotInCodePageText, BoxIcon::Warning, main_});
     EXPECT_EQ(DataFile(), rules);
 }
 

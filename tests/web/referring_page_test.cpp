@@ -76,16 +76,16 @@ TEST(ReferringPage, AddressTooLongForTheBufferFormatsNothing) {
         {"far too long", std::string(10000, 'c'), false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         char text[4096];
         memset(text, 'x', sizeof(text));
         EXPECT_EQ(FormatReferringPage(kExpectedPageFileName, c.address.c_str(), text, sizeof(text)),
-                  c.fits)
-            << c.name;
+                  c.fits);
         if (c.fits) {
-            EXPECT_EQ(std::string(text), ExpectedPage(c.address, "\n")) << c.name;
-            EXPECT_EQ(strlen(text), fixed + 2 * c.address.size()) << c.name;
+            EXPECT_EQ(std::string(text), ExpectedPage(c.address, "\n"));
+            EXPECT_EQ(strlen(text), fixed + 2 * c.address.size());
         } else {
-            EXPECT_STREQ(text, "") << c.name << ": a cut page would hold a broken link";
+            EXPECT_STREQ(text, "") << "a cut page would hold a broken link";
         }
     }
 }
@@ -116,11 +116,12 @@ TEST(ReferringPage, TempFolderIsTempElseTmpAndBothMustLeaveRoomForTheName) {
         {"trailing backslash kept for the caller", "C:\\Temp\\", nullptr, "C:\\Temp\\"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const char* chosen = ChooseTempFolder(c.temp, c.tmp, nameLength);
         if (c.chosen) {
-            EXPECT_STREQ(chosen, c.chosen) << c.name;
+            EXPECT_STREQ(chosen, c.chosen);
         } else {
-            EXPECT_EQ(chosen, nullptr) << c.name;
+            EXPECT_EQ(chosen, nullptr);
         }
     }
     EXPECT_EQ(ChooseTempFolder("C:\\Temp", "", 300), nullptr) << "a name that fits no folder";

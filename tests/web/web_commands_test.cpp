@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "win/shared_resources.h"
+#include "base/user_texts.h"
 #include "support/box_checks.h"
 #include "tests/web/expected_web.h"
 #include "tests/web/web_test_support.h"
@@ -190,11 +191,8 @@ TEST_F(ReferringPageTest, CommandsAskFirstAndOpenOnlyOnYes) {
     HWND mainWindow = CreateWindowExA(0, "STATIC", "main", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
                                       nullptr, nullptr, gShared.instance, nullptr);
     ASSERT_TRUE(mainWindow);
-    const std::string note =
-        "\n\nPLEASE NOTE: This will generate a HTML page that can be checked for routed personal "
-        "information by viewing the source. Your firewall will not be queried for permission.";
-    const std::string updateQuestion = "Check for 'Velloran_DEVORA' updates?" + note;
-    const std::string visitQuestion = "Visit 'Velloran_DEVORA_[Ostrevin]' Internet Site?" + note;
+    const std::string updateQuestion = kUpdateCheckQuestion;
+    const std::string visitQuestion = kVisitSiteQuestion;
     struct Case {
         const char* name;
         bool visitSite;
