@@ -61,6 +61,10 @@ inline constexpr char kRefusalNoRuleRead[] =
     "holds text, but not one Rule (a path line, then a class line) could be read";
 inline constexpr char kNoChangesSuffix[] = "\n\nNO CHANGES HAVE BEEN MADE.";
 
+// The enforcement pass, at most once a pass.
+inline constexpr char kCorruptNoticeText[] =
+    "ERROR(S): The DataFile is corrupt in some way.\n\nPlease either delete it, or use the "
+    "'Compress & Repair DataFile' menu option.";
 inline constexpr char kAppendFailedText[] =
     "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.";
 // Shown instead of writing a Rule that no reader would ever see.

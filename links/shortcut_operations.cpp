@@ -8,14 +8,13 @@
 
 #include "win/message_box.h"
 #include "base/product.h"
+#include "base/user_texts.h"
 #include "win/com_ptr.h"
 #include "links/shortcut_path.h"
 #include "win/executable_path.h"
 #include "win/scoped_handles.h"
 
 namespace {
-
-constexpr char kCreateErrorText[] = "Error creating link.";
 
 // The shell-link object and its file interface. Members are destroyed in
 // reverse order, so the file interface is released first.
@@ -78,14 +77,9 @@ bool MayReplace(HWND owner, const char* shortcutPath, const char* executablePath
     char target[kShortcutPathSize];
     char question[2 * kShortcutPathSize + 128];
     if (!ReadShortcutTarget(shortcutPath, target)) {
-        snprintf(question, sizeof(question),
-                 "The link '%s' already exists, but where it links to cannot be read."
-                 "\n\nOverwrite?",
-                 shortcutPath);
+        snprintf(question, sizeof(question), kUnreadableLinkQuestionFormat, shortcutPath);
     } else if (strcmp(executablePath, target) != 0) {
-        snprintf(question, sizeof(question),
-                 "The link '%s' already exists. It links to '%s'.\n\nOverwrite?", shortcutPath,
-                 target);
+        snprintf(question, sizeof(question), kOtherLinkQuestionFormat, shortcutPath, target);
     } else {
         return true;
     }
@@ -139,7 +133,7 @@ void CreateShortcut(HWND owner, const char* folder) {
     // Saving will fail too and say so; this names the folder at fault.
     if (!PathIsDirectoryA(folder)) {
         char text[kShortcutPathSize + 64];
-        snprintf(text, sizeof(text), "'%s' is not a valid directory name. [Create Link]", folder);
+        snprintf(text, sizeof(text), kNotAFolderFormat, folder);
         ShowMessage(owner, text, MB_OK | MB_ICONEXCLAMATION);
     }
     char shortcutPath[kShortcutPathSize];
@@ -151,7 +145,7 @@ void CreateShortcut(HWND owner, const char* folder) {
         return;
     }
     if (!SaveShortcut(shortcutPath, executablePath)) {
-        ShowMessage(owner, kCreateErrorText, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessage(owner, kCreateLinkErrorText, MB_OK | MB_ICONEXCLAMATION);
     }
 }
 

@@ -18,9 +18,7 @@ public:
     virtual void ShowCorruptNotice() = 0;
 };
 
-constexpr char kCorruptNoticeText[] =
-    "ERROR(S): The DataFile is corrupt in some way.\n\nPlease either delete it, or use the "
-    "'Compress & Repair DataFile' menu option.";
+// The notice's text: kCorruptNoticeText (base/user_texts.h).
 
 // The enforcement pass comes in two forms, named by where its processes and
 // Rules come from.

@@ -12,6 +12,7 @@
 #include "rules/win32/compress_repair.h"
 #include "rules/data_file.h"
 #include "rules/win32/enforcement.h"
+#include "base/user_texts.h"
 #include "ui/process_list.h"
 #include "ui/refresh_cycle.h"
 #include "ui/set_priority_dialog.h"
@@ -23,20 +24,6 @@ namespace {
 
 constexpr size_t kFullPathLength = 4096;
 constexpr size_t kSelectParametersLength = 1068;  // "/select," and a quoted line
-constexpr char kNoSelectionText[] = "ERROR(S): Could not get selected item text.";
-constexpr char kHelpText[] =
-    "AUTOMATIC REFERSH: Automatic refresh is disabled whilst the main window is visible (select "
-    "'Refresh' from the main menu for to refresh immediately).";
-constexpr const char* kEmergencyQuestions[] = {
-    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
-    "IDLE].\n\nAre you sure? [1 of 3]",
-    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
-    "IDLE].\n\nAre you sure? [2 of 3]",
-    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
-    "IDLE].\n\nAre you sure? [3 of 3]",
-};
-constexpr char kEmergencyDoneText[] =
-    "'Refresh' to restart the timer ['Requested Priorities' will be set again].";
 
 void LaunchExplorer(const char* program, const char* parameters) {
     ShellExecuteA(nullptr, nullptr, program, parameters, nullptr, SW_SHOWNORMAL);

@@ -1,5 +1,7 @@
 #include "ui/refresh_schedule.h"
 
+#include "base/user_texts.h"
+
 #include "win/message_box.h"
 
 namespace {
@@ -31,7 +33,7 @@ bool CycleDueAtTick(bool windowHidden) {
 
 void RestartRefreshTimerOrQuit(HWND mainWindow) {
     if (!SetTimer(mainWindow, kRefreshTimerId, kRefreshTimerPeriodMs, nullptr)) {
-        ShowMessage(mainWindow, "ERROR - Could not create timer!\n\nExiting.", MB_ICONERROR);
+        ShowMessage(mainWindow, kTimerNotCreatedText, MB_ICONERROR);
         PostQuitMessage(0);
     }
 }

@@ -1,5 +1,7 @@
 #include "rules/win32/enforcement.h"
 
+#include "base/user_texts.h"
+
 #include "rules/data_file.h"
 #include "rules/enforcement_pass.h"
 #include "rules/win32/win32_process_access.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/user_texts.h"
 #include "rules/data_file.h"
 #include "rules/win32/enforcement.h"
 #include "rules/priority_table.h"

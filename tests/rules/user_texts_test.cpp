@@ -54,6 +54,9 @@ const PinnedText kPinnedTexts[] = {
     PINNED(kRefusalNoRuleRead,
            "holds text, but not one Rule (a path line, then a class line) could be read"),
     PINNED(kNoChangesSuffix, "\n\nNO CHANGES HAVE BEEN MADE."),
+    PINNED(kCorruptNoticeText,
+           "ERROR(S): The DataFile is corrupt in some way.\n\nPlease either delete it, or use "
+           "the 'Compress & Repair DataFile' menu option."),
     PINNED(kAppendFailedText, "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'."),
     PINNED(kRuleHiddenByEndOfFileMarkText,
            "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.\n\nIt holds text "
