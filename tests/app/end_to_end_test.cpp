@@ -11,6 +11,7 @@
 #include "support/file_bytes.h"
 #include "support/helper_process.h"
 #include "support/scratch_folder.h"
+#include "support/wait_for.h"
 
 #ifndef DEVORA_PROGRAM_EXE
 #error "DEVORA_PROGRAM_EXE must name the program"
@@ -28,19 +29,6 @@ std::string Backslashes(std::string path) {
             ch = '\\';
     }
     return path;
-}
-
-// Waits, in steps of `stepMs`, up to `timeoutMs` for `done` to hold.
-template <typename Condition>
-bool WaitFor(Condition done, DWORD timeoutMs, DWORD stepMs = 50) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) {
-            return false;
-        }
-        Sleep(stepMs);
-    }
-    return true;
 }
 
 TEST(EndToEnd, EnforcesOnTheFirstTickAndRotatesTheBackupsOnExit) {

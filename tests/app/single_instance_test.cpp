@@ -10,6 +10,7 @@
 #include "app/single_instance.h"
 #include "support/helper_process.h"
 #include "support/scratch_folder.h"
+#include "support/wait_for.h"
 
 #ifndef DEVORA_PROGRAM_EXE
 #error "DEVORA_PROGRAM_EXE must name the program"
@@ -37,19 +38,6 @@ std::wstring Wide(const std::string& text) {
 std::wstring UpperW(std::wstring text) {
     CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
     return text;
-}
-
-// Waits, in steps of `stepMs`, up to `timeoutMs` for `done` to hold.
-template <typename Condition>
-bool WaitFor(Condition done, DWORD timeoutMs, DWORD stepMs = 50) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) {
-            return false;
-        }
-        Sleep(stepMs);
-    }
-    return true;
 }
 
 // The folder's name as the current folder of a test, for the duration.

@@ -32,9 +32,6 @@
 
 namespace {
 
-constexpr uint32_t kNormal = 0x20;
-constexpr uint32_t kIdle = 0x40;
-constexpr uint32_t kHigh = 0x80;
 const char kOwn[] = "C:\\Tools\\Velloran_DEVORA.exe";
 
 // Rules that change classes, one that names no class (a notice), duplicates

@@ -11,23 +11,9 @@
 
 namespace {
 
-constexpr uint32_t kNormal = 0x20;
-constexpr uint32_t kIdle = 0x40;
-constexpr uint32_t kHigh = 0x80;
-constexpr uint32_t kRealtime = 0x100;
-constexpr uint32_t kBelowNormal = 0x4000;
-constexpr uint32_t kAboveNormal = 0x8000;
-
 const char kOwn[] = "C:\\Tools\\Velloran_DEVORA.exe";
 
 using Event = FakeProcessAccess::Event;
-
-Event Set(uint32_t id, uint32_t value) {
-    return Event{Event::SetClass, id, value};
-}
-Event Notice() {
-    return Event{Event::Notice, 0, 0};
-}
 
 class EnforcementTest : public ::testing::Test {
 protected:

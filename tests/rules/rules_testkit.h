@@ -131,6 +131,22 @@ private:
     FakeProcess* Find(ProcessHandle handle);
 };
 
+// The class values the tests name, and what the fake records for a change of
+// class and for the corrupt-file notice.
+constexpr uint32_t kNormal = 0x20;
+constexpr uint32_t kIdle = 0x40;
+constexpr uint32_t kHigh = 0x80;
+constexpr uint32_t kRealtime = 0x100;
+constexpr uint32_t kBelowNormal = 0x4000;
+constexpr uint32_t kAboveNormal = 0x8000;
+
+inline FakeProcessAccess::Event Set(uint32_t id, uint32_t value) {
+    return FakeProcessAccess::Event{FakeProcessAccess::Event::SetClass, id, value};
+}
+inline FakeProcessAccess::Event Notice() {
+    return FakeProcessAccess::Event{FakeProcessAccess::Event::Notice, 0, 0};
+}
+
 // True when `content` holds text behind a Ctrl-Z, which text mode hides
 // from every reader.
 bool TextAfterEndOfFileMark(const std::string& content);

@@ -4,6 +4,7 @@
 
 #include <shlwapi.h>
 
+#include "base/user_texts.h"
 #include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_commands.h"
@@ -16,14 +17,7 @@ namespace {
 
 using EmergencyTest = MainWindowTest;
 
-const char* const kQuestions[] = {
-    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
-    "IDLE].\n\nAre you sure? [1 of 3]",
-    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
-    "IDLE].\n\nAre you sure? [2 of 3]",
-    "EMERGENCY - Set all processes to BELOW_NORMAL_PRIORITY_CLASS [Excluding processes set to "
-    "IDLE].\n\nAre you sure? [3 of 3]",
-};
+const char* const* const kQuestions = kEmergencyQuestions;
 
 void Command(HWND window, WORD command) {
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
