@@ -22,6 +22,7 @@
 #include "rules_testkit.h"
 #include "support/box_checks.h"
 #include "support/current_folder.h"
+#include "support/failing_allocation.h"
 #include "support/helper_process.h"
 #include "support/text_case.h"
 
@@ -308,26 +309,31 @@ TEST_F(ProcessListTest, GrowsWhenTooShortAndIsKept) {
     const QueryCall grown = gQueryCalls[1];
 
     gQueryCalls.clear();
-    ASSERT_TRUE(system_.EnumProcessStarts(starts_));
+    const size_t allocations =
+        CountAllocations([&] { ASSERT_TRUE(system_.EnumProcessStarts(starts_)); });
+    EXPECT_EQ(allocations, 0u) << "the buffer kept, and the caller's list";
     ASSERT_EQ(gQueryCalls.size(), 1u) << "one call when the buffer is long enough";
-    EXPECT_EQ(gQueryCalls[0].buffer, grown.buffer) << "the same buffer";
     EXPECT_EQ(gQueryCalls[0].bytes, grown.bytes);
 }
 
 // A list that would not fit in the bound is not read this way: the caller
-// takes EnumProcesses, and the memory kept stays within the bound.
+// takes EnumProcesses, and the memory kept stays within the bound, whatever
+// length the system asks for.
 TEST_F(ProcessListTest, NeverGrowsPastItsBound) {
-    gClaimedNeed = 0xFFFFFFF0ul;
-    for (int call = 0; call < 2; ++call) {
-        gQueryCalls.clear();
-        EXPECT_FALSE(system_.EnumProcessStarts(starts_)) << call;
-        EXPECT_TRUE(starts_.empty()) << call;
-        EXPECT_LE(gQueryCalls.size(), 4u) << call;
-        for (const QueryCall& c : gQueryCalls) {
-            EXPECT_LE(c.bytes, Win32ProcessAccess::kMaxProcessListBytes) << call;
+    for (unsigned long need : {Win32ProcessAccess::kMaxProcessListBytes + 1, 0xFFFFFFF0ul}) {
+        gClaimedNeed = need;
+        for (int call = 0; call < 2; ++call) {
+            gQueryCalls.clear();
+            EXPECT_FALSE(system_.EnumProcessStarts(starts_)) << need << ", call " << call;
+            EXPECT_TRUE(starts_.empty());
+            EXPECT_LE(gQueryCalls.size(), 4u) << need << ", call " << call;
+            for (const QueryCall& c : gQueryCalls) {
+                EXPECT_LE(c.bytes, Win32ProcessAccess::kMaxProcessListBytes)
+                    << need << ", call " << call;
+            }
         }
+        EXPECT_LE(system_.ProcessListBytes(), Win32ProcessAccess::kMaxProcessListBytes);
     }
-    EXPECT_LE(system_.ProcessListBytes(), Win32ProcessAccess::kMaxProcessListBytes);
 }
 
 TEST_F(ProcessListTest, FailsWithoutTheFunctionOnAnErrorOrForAListThatDoesNotHoldTogether) {
