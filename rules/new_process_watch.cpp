@@ -56,7 +56,8 @@ bool RulePathIndex::MayBeNamed(std::string_view path) const {
 }
 
 void NewProcessWatch::Baseline(const std::vector<Process>& processes) {
-    Keep(processes, {});
+    current_.assign(processes.begin(), processes.end());
+    Keep({});
 }
 
 void NewProcessWatch::Forget() {
@@ -71,80 +72,115 @@ const NewProcessWatch::Process* NewProcessWatch::Previous(uint32_t id) const {
     return found != previous_.end() && found->id == id ? &*found : nullptr;
 }
 
-void NewProcessWatch::Keep(std::vector<Process> current,
-                           std::unordered_map<uint32_t, int> retries) {
-    std::sort(current.begin(), current.end(),
+void NewProcessWatch::Keep(std::unordered_map<uint32_t, int> retries) {
+    std::sort(current_.begin(), current_.end(),
               [](const Process& a, const Process& b) { return a.id < b.id; });
-    previous_.swap(current);
+    previous_.swap(current_);
     retries_.swap(retries);
     haveBaseline_ = true;
 }
 
-bool NewProcessWatch::NewProgramNamed(ProcessAccess& system, RulePathIndex& rules) {
+bool NewProcessWatch::Enumerate(ProcessAccess& system, bool& timesKnown) {
+    // Under Wine every call about another process is a round trip to the
+    // wineserver, and the tick runs every second: the ids and all their
+    // creation times in one, where the system gives them so.
+    timesKnown = system.EnumProcessStarts(current_);
+    if (timesKnown) {
+        if (current_.size() > kMaxProcessIds) {
+            current_.resize(kMaxProcessIds);
+        }
+        return true;
+    }
     static_assert(kProcessIdBufferBytes % sizeof(uint32_t) == 0, "whole ids");
-    std::unique_ptr<uint32_t[]> ids(new uint32_t[kProcessIdBufferBytes / sizeof(uint32_t)]);
+    std::unique_ptr<uint32_t[]> ids(new uint32_t[kMaxProcessIds]);
     uint32_t bytes = 0;
     if (!system.EnumProcesses(ids.get(), kProcessIdBufferBytes, &bytes)) {
         return false;
     }
     const size_t count = std::min<size_t>(bytes, kProcessIdBufferBytes) / sizeof(uint32_t);
-    std::vector<Process> current(count);
+    current_.resize(count);
     for (size_t k = 0; k < count; ++k) {
-        current[k] = Process{ids[k], 0};
+        current_[k] = Process{ids[k], 0};
     }
+    return true;
+}
+
+bool NewProcessWatch::NewProgramNamed(ProcessAccess& system, RulePathIndex& rules) {
+    bool timesKnown = false;
+    if (!Enumerate(system, timesKnown)) {
+        return false;
+    }
+    const size_t count = current_.size();
     if (!haveBaseline_) {
-        // The newest process is where the next tick's walk stops.
-        if (count > 0) {
-            ProcessHandle newest = system.OpenProcess(kProcessAllAccess, false, ids[count - 1]);
+        // Without the creation times, the newest process is where the next
+        // tick's walk stops.
+        if (!timesKnown && count > 0) {
+            ProcessHandle newest = system.OpenProcess(kProcessAllAccess, false, current_.back().id);
             if (newest) {
-                current[count - 1].created = system.QueryCreationTime(newest);
+                current_.back().created = system.QueryCreationTime(newest);
                 system.CloseHandle(newest);
             }
         }
-        Keep(std::move(current), {});
+        Keep({});
         return false;
     }
     bool named = false;
     bool rulesRead = false;
     std::unordered_map<uint32_t, int> retries;
     char path[kProcessPathLength];
-    // The system lists processes in the order they were created, so every
-    // process that started since the last tick, one that took a freed id
-    // included, comes after all those that were there then. The walk goes
+    // Without the creation times in the list, they are asked one process at
+    // a time. The system lists processes in the order they were created, so
+    // every process that started since the last tick, one that took a freed
+    // id included, comes after all those that were there then. The walk goes
     // back from the newest to the first one the last tick saw with the same
     // id and creation time: the ones before it are the last tick's. An idle
     // tick thus asks one creation time, not one per process.
     bool reachedKnown = false;
     for (size_t k = count; k-- > 0;) {
-        Process& process = current[k];
+        Process& process = current_[k];
         const Process* before = Previous(process.id);
-        if (before) {
-            process.created = before->created;
-        }
         const auto retry = retries_.find(process.id);
-        if (reachedKnown && before && retry == retries_.end()) {
-            continue;
-        }
-        ProcessHandle handle = system.OpenProcess(kProcessAllAccess, false, process.id);
-        if (!handle) {
-            continue;  // ended already, or not ours to change
-        }
-        const uint64_t created = system.QueryCreationTime(handle);
         // When a creation time is not known on either side, the id tells.
-        const bool same =
-            before && (created == 0 || before->created == 0 || created == before->created);
-        reachedKnown = reachedKnown || (same && created != 0 && created == before->created);
-        if (created != 0) {
-            process.created = created;
-        }
-        int left = kPathRetries;
-        if (same) {
-            if (retry == retries_.end()) {
+        auto sameAsBefore = [before](uint64_t created) {
+            return before && (created == 0 || before->created == 0 || created == before->created);
+        };
+        bool same = false;
+        ProcessHandle handle = nullptr;
+        if (timesKnown) {
+            same = sameAsBefore(process.created);
+            if (same && process.created == 0) {
+                process.created = before->created;
+            }
+            if (same && retry == retries_.end()) {
+                continue;  // known: nothing to ask
+            }
+            handle = system.OpenProcess(kProcessAllAccess, false, process.id);
+            if (!handle) {
+                continue;  // ended already, or not ours to change
+            }
+        } else {
+            if (before) {
+                process.created = before->created;
+            }
+            if (reachedKnown && before && retry == retries_.end()) {
+                continue;
+            }
+            handle = system.OpenProcess(kProcessAllAccess, false, process.id);
+            if (!handle) {
+                continue;
+            }
+            const uint64_t created = system.QueryCreationTime(handle);
+            same = sameAsBefore(created);
+            reachedKnown = reachedKnown || (same && created != 0 && created == before->created);
+            if (created != 0) {
+                process.created = created;
+            }
+            if (same && retry == retries_.end()) {
                 system.CloseHandle(handle);
                 continue;
             }
-            left = retry->second - 1;
         }
+        const int left = same ? retry->second - 1 : kPathRetries;
         const uint32_t length = system.QueryModuleFileName(handle, path, sizeof(path));
         system.CloseHandle(handle);
         if (length == 0) {
@@ -162,6 +198,6 @@ bool NewProcessWatch::NewProgramNamed(ProcessAccess& system, RulePathIndex& rule
         }
         named = named || rules.MayBeNamed(std::string_view(path));
     }
-    Keep(std::move(current), std::move(retries));
+    Keep(std::move(retries));
     return named;
 }

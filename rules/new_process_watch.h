@@ -57,13 +57,9 @@ private:
 // The processes of the previous tick, and the ones that are new since.
 class NewProcessWatch {
 public:
-    // A process as the watch knows it. Windows gives a freed id to the next
-    // process at once, so the id alone does not tell a new process from one
-    // that ended; with its creation time it does.
-    struct Process {
-        uint32_t id;
-        uint64_t created;  // 0: not known
-    };
+    // A process as the watch knows it: by id and creation time, since
+    // Windows gives a freed id to the next process at once.
+    using Process = ProcessStart;
 
     // The processes a refresh saw: none of them is new at the next tick.
     void Baseline(const std::vector<Process>& processes);
@@ -82,11 +78,18 @@ public:
     bool NewProgramNamed(ProcessAccess& system, RulePathIndex& rules);
 
 private:
+    // Fills current_ in enumeration order; false when the processes cannot
+    // be listed. `timesKnown`: every creation time came with the list.
+    bool Enumerate(ProcessAccess& system, bool& timesKnown);
     const Process* Previous(uint32_t id) const;
-    void Keep(std::vector<Process> current, std::unordered_map<uint32_t, int> retries);
+    // current_ becomes the previous tick's processes.
+    void Keep(std::unordered_map<uint32_t, int> retries);
 
     bool haveBaseline_ = false;
     std::vector<Process> previous_;  // sorted by id
+    // This tick's processes, in enumeration order. Kept, as previous_ is, so
+    // that a tick allocates nothing once they have grown to the table's size.
+    std::vector<Process> current_;
     // Processes whose path could not be read yet, by id: ticks left to ask.
     std::unordered_map<uint32_t, int> retries_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The operations the enforcement and emergency passes and the process list
 // need from the system, and nothing else. The program's adapter calls the Win32 functions of the
@@ -8,7 +9,8 @@
 using ProcessHandle = void*;
 
 constexpr uint32_t kProcessIdBufferBytes = 16384;  // up to 4096 ids
-constexpr uint32_t kProcessAllAccess = 0x1F0FFF;   // PROCESS_ALL_ACCESS of the 2000/XP headers
+constexpr uint32_t kMaxProcessIds = kProcessIdBufferBytes / sizeof(uint32_t);
+constexpr uint32_t kProcessAllAccess = 0x1F0FFF;  // PROCESS_ALL_ACCESS of the 2000/XP headers
 constexpr uint32_t kOwnPathLength = 520;
 constexpr uint32_t kProcessPathLength = 1040;
 
@@ -28,11 +30,26 @@ enum class PathForm {
                     // character ('?'): for the eye only, never for a Rule
 };
 
+// A running process as the system lists it: its id, and when it started.
+// Windows gives a freed id to the next process at once, so the id alone does
+// not tell a new process from one that ended; with its creation time it does.
+struct ProcessStart {
+    uint32_t id;
+    uint64_t created;  // 0: not known
+};
+
 class ProcessAccess {
 public:
     virtual ~ProcessAccess() = default;
     // False on failure; `bytesReturned` counts the bytes written into `ids`.
     virtual bool EnumProcesses(uint32_t* ids, uint32_t bytes, uint32_t* bytesReturned) = 0;
+    // The ids and creation times of the running processes in one look, in
+    // the order EnumProcesses lists them, at most as many as its buffer
+    // holds. `processes` is filled anew and keeps its capacity, so a caller
+    // that keeps it allocates nothing once it has grown. False when the
+    // system cannot tell them in one look: ask EnumProcesses, and the
+    // creation time of each process that matters.
+    virtual bool EnumProcessStarts(std::vector<ProcessStart>& processes) = 0;
     // Null when the process cannot be opened.
     virtual ProcessHandle OpenProcess(uint32_t access, bool inherit, uint32_t id) = 0;
     // GetModuleFileNameExW: the path of the main module. Unreadable also for

@@ -7,8 +7,6 @@
 
 #include "rules/process_access.h"
 
-constexpr uint32_t kMaxProcessIds = kProcessIdBufferBytes / sizeof(uint32_t);
-
 // The processes of one pass: ids in enumeration order and one handle each,
 // opened together and all closed when the pass ends, whichever way it ends.
 class ProcessSnapshot {

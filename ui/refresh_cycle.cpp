@@ -29,6 +29,9 @@ ProcessPathCache gPathCache;
 // may name.
 NewProcessWatch gWatch;
 RulePathIndex gRulePaths;
+// The ticks' view of the system, kept for the buffer its process list is
+// read into: a tick that finds nothing new allocates nothing.
+Win32ProcessAccess gTickSystem;
 
 FileStamp DataFileStamp(const char* fileName) {
     FileStamp stamp;
@@ -50,9 +53,8 @@ void EnforceForNewPrograms() {
     // Short of memory the tick does nothing; the next one, or the next cycle,
     // looks again. No exception, of any kind, may reach the window procedure.
     try {
-        Win32ProcessAccess system;
         gRulePaths.Follow(kDataFileName, DataFileStamp);
-        if (gWatch.NewProgramNamed(system, gRulePaths)) {
+        if (gWatch.NewProgramNamed(gTickSystem, gRulePaths)) {
             ApplyRequestedPrioritiesQuietly(&gPathCache);
         }
     } catch (...) {

@@ -2,8 +2,62 @@
 
 #include <windows.h>
 #include <psapi.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
 
 static_assert(sizeof(DWORD) == sizeof(uint32_t), "process ids are DWORDs");
+
+namespace {
+
+constexpr long kInfoLengthMismatch = static_cast<long>(0xC0000004);  // STATUS_INFO_LENGTH_MISMATCH
+// Processes that start between a call that says how long the list is and the
+// next one make it longer again; a few tries, then the other way.
+constexpr int kListTries = 4;
+
+SystemInformationQuery NtdllQuery() {
+    static const SystemInformationQuery query = [] {
+        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        return ntdll ? reinterpret_cast<SystemInformationQuery>(reinterpret_cast<void*>(
+                           GetProcAddress(ntdll, "NtQuerySystemInformation")))
+                     : nullptr;
+    }();
+    return query;
+}
+
+// The entries of a SystemProcessInformation list, each with its threads
+// behind it, linked by their offsets. False for a list that does not hold
+// together.
+bool ReadProcessList(const unsigned char* list, size_t bytes,
+                     std::vector<ProcessStart>& processes) {
+    constexpr size_t kHead = offsetof(SYSTEM_PROCESS_INFORMATION, UniqueProcessId) + sizeof(HANDLE);
+    for (size_t offset = 0;;) {
+        if (offset > bytes || bytes - offset < kHead) {
+            return false;
+        }
+        const unsigned char* entry = list + offset;
+        ULONG next = 0;
+        LARGE_INTEGER created;
+        HANDLE id = nullptr;
+        memcpy(&next, entry + offsetof(SYSTEM_PROCESS_INFORMATION, NextEntryOffset), sizeof(next));
+        memcpy(&created, entry + offsetof(SYSTEM_PROCESS_INFORMATION, CreateTime), sizeof(created));
+        memcpy(&id, entry + offsetof(SYSTEM_PROCESS_INFORMATION, UniqueProcessId), sizeof(id));
+        // As many as EnumProcesses' buffer holds, the first ones.
+        if (processes.size() < kMaxProcessIds) {
+            processes.push_back(ProcessStart{static_cast<uint32_t>(reinterpret_cast<uintptr_t>(id)),
+                                             static_cast<uint64_t>(created.QuadPart)});
+        }
+        if (next == 0) {
+            return true;
+        }
+        offset += next;
+    }
+}
+
+}  // namespace
 
 PathForm PathInCodePage(const wchar_t* wide, uint32_t count, char* path, uint32_t length) {
     path[0] = '\0';
@@ -35,6 +89,49 @@ bool Win32ProcessAccess::EnumProcesses(uint32_t* ids, uint32_t bytes, uint32_t* 
     BOOL ok = ::EnumProcesses(reinterpret_cast<DWORD*>(ids), bytes, &returned);
     *bytesReturned = returned;
     return ok != FALSE;
+}
+
+Win32ProcessAccess::Win32ProcessAccess() : query_(NtdllQuery()) {}
+
+bool Win32ProcessAccess::EnumProcessStarts(std::vector<ProcessStart>& processes) {
+    processes.clear();
+    if (!query_) {
+        return false;
+    }
+    for (int attempt = 0; attempt < kListTries; ++attempt) {
+        if (!list_) {
+            const unsigned long bytes = listBytes_ ? listBytes_ : kFirstProcessListBytes;
+            list_.reset(new (std::nothrow) unsigned char[bytes]);
+            listBytes_ = list_ ? bytes : 0;
+            if (!list_) {
+                return false;
+            }
+        }
+        unsigned long needed = 0;
+        const long status = query_(SystemProcessInformation, list_.get(), listBytes_, &needed);
+        if (status == kInfoLengthMismatch) {
+            if (listBytes_ >= kMaxProcessListBytes) {
+                return false;
+            }
+            // What it said it needs and an eighth more, for processes that
+            // start meanwhile; at least twice as much as before.
+            const uint64_t wanted = std::max<uint64_t>(2ull * listBytes_, needed + needed / 8ull);
+            list_.reset();
+            listBytes_ = static_cast<unsigned long>(
+                std::min<uint64_t>(wanted, static_cast<uint64_t>(kMaxProcessListBytes)));
+            continue;
+        }
+        if (status < 0) {
+            return false;
+        }
+        const size_t filled = needed > 0 && needed < listBytes_ ? needed : listBytes_;
+        if (ReadProcessList(list_.get(), filled, processes)) {
+            return true;
+        }
+        processes.clear();
+        return false;
+    }
+    return false;
 }
 
 ProcessHandle Win32ProcessAccess::OpenProcess(uint32_t access, bool inherit, uint32_t id) {

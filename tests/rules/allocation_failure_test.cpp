@@ -292,6 +292,15 @@ TEST_F(AllocationFailureTest, WhatARefreshReadsLeavesNothingOpen) {
              rules.Update(files_.dataFile, FileStamp{1, 1});
              watch.NewProgramNamed(system, rules);
          }},
+        {"tick between refreshes, creation times asked one by one",
+         [&](FakeProcessAccess& system) {
+             system.startsInOneLook = false;
+             NewProcessWatch watch;
+             watch.Baseline({{4, 0}});
+             RulePathIndex rules;
+             rules.Update(files_.dataFile, FileStamp{1, 1});
+             watch.NewProgramNamed(system, rules);
+         }},
     };
     for (const Reader& reader : readers) {
         FakeProcessAccess counted = Table();
@@ -310,6 +319,27 @@ TEST_F(AllocationFailureTest, WhatARefreshReadsLeavesNothingOpen) {
             EXPECT_TRUE(files.AllClosed()) << at;
         }
     }
+}
+
+// The tick runs every second at realtime priority: once its lists have grown
+// to the size of the process table, a tick that finds nothing new asks the
+// heap for nothing.
+TEST_F(AllocationFailureTest, AnIdleTickAllocatesNothing) {
+    FakeProcessAccess system = Table();
+    NewProcessWatch watch;
+    watch.Baseline({{4, 0}});
+    RulePathIndex rules;
+    rules.Update(files_.dataFile, FileStamp{1, 1});
+    // The first tick finds the others new; the second grows the other list.
+    watch.NewProgramNamed(system, rules);
+    watch.NewProgramNamed(system, rules);
+    size_t allocations = 0;
+    for (int tick = 0; tick < 3; ++tick) {
+        allocations +=
+            CountAllocations([&] { EXPECT_FALSE(watch.NewProgramNamed(system, rules)); });
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(system.opens, 4u) << "only the first tick opened the processes new to it";
 }
 
 // AppendRule runs inside the Set Priority dialog: nothing may come out of it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-class NewProcessWatchTest : public ::testing::Test {
+class WatchTest : public ::testing::Test {
 protected:
     NamedScratchFolder folder_{"new-process-watch"};
     std::string dataFile_ = folder_.File("Velloran_DEVORA.dta.txt");
@@ -33,7 +34,23 @@ protected:
     }
 };
 
-TEST_F(NewProcessWatchTest, OnlyANewProcessOfANamedProgramCallsForAPass) {
+// Each behaviour of the watch holds both ways the processes may be listed:
+// with their creation times in one look, and, where the system cannot list
+// them so, by id, with the creation times asked one process at a time.
+class NewProcessWatchTest : public WatchTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        WatchTest::SetUp();
+        system_.startsInOneLook = GetParam();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(ListedWithCreationTimes, NewProcessWatchTest, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(CreationTimesAskedOneByOne, NewProcessWatchTest, ::testing::Values(false));
+
+using IndexTest = WatchTest;
+
+TEST_P(NewProcessWatchTest, OnlyANewProcessOfANamedProgramCallsForAPass) {
     EXPECT_FALSE(Tick()) << "nothing new";
     EXPECT_EQ(system_.pathQueries, 0u) << "known processes are not asked again";
 
@@ -54,7 +71,7 @@ TEST_F(NewProcessWatchTest, OnlyANewProcessOfANamedProgramCallsForAPass) {
     EXPECT_TRUE(Tick());
 }
 
-TEST_F(NewProcessWatchTest, WithoutABaselineATickOnlyTakesOne) {
+TEST_P(NewProcessWatchTest, WithoutABaselineATickOnlyTakesOne) {
     watch_.Forget();
     system_.processes.push_back({12, "C:\\Games\\game.exe", 0x20});
     EXPECT_FALSE(Tick()) << "started while nothing watched: waits for the next refresh";
@@ -62,7 +79,7 @@ TEST_F(NewProcessWatchTest, WithoutABaselineATickOnlyTakesOne) {
     EXPECT_FALSE(Tick());
 }
 
-TEST_F(NewProcessWatchTest, AProcessThatEndedOrCannotBeOpenedIsPassedOver) {
+TEST_P(NewProcessWatchTest, AProcessThatEndedOrCannotBeOpenedIsPassedOver) {
     FakeProcess gone{12, "C:\\Games\\game.exe", 0x20};
     gone.openable = false;  // ended between the enumeration and the open
     system_.processes.push_back(gone);
@@ -71,7 +88,7 @@ TEST_F(NewProcessWatchTest, AProcessThatEndedOrCannotBeOpenedIsPassedOver) {
     EXPECT_FALSE(Tick()) << "not tried again";
 }
 
-TEST_F(NewProcessWatchTest, APathNotReadableYetIsAskedAgainAFewTimes) {
+TEST_P(NewProcessWatchTest, APathNotReadableYetIsAskedAgainAFewTimes) {
     FakeProcess starting{12, "C:\\Games\\game.exe", 0x20};
     starting.readable = false;
     system_.processes.push_back(starting);
@@ -91,7 +108,7 @@ TEST_F(NewProcessWatchTest, APathNotReadableYetIsAskedAgainAFewTimes) {
     EXPECT_EQ(asked, 4) << "the first tick and three more";
 }
 
-TEST_F(NewProcessWatchTest, TheDataFileIsReadAgainOnlyWhenItsStampChanges) {
+TEST_P(NewProcessWatchTest, TheDataFileIsReadAgainOnlyWhenItsStampChanges) {
     system_.processes.push_back({12, "C:\\Tools\\new.exe", 0x20});
     WriteFileBytes(dataFile_, "C:\\Tools\\new.exe\r\nIDLE_PRIORITY_CLASS\r\n");
     rules_.Update(dataFile_.c_str(), FileStamp{1, 1});
@@ -117,7 +134,7 @@ FileStamp CountedStamp(const char*) {
 
 // The DataFile's stamp is looked at only on a tick that has a new path to
 // compare: an idle tick costs one enumeration and nothing else.
-TEST_F(NewProcessWatchTest, OnlyATickWithANewPathLooksAtTheDataFile) {
+TEST_P(NewProcessWatchTest, OnlyATickWithANewPathLooksAtTheDataFile) {
     gStamp = FileStamp{1, 1};
     gStampLooks = 0;
     rules_.Follow(dataFile_.c_str(), CountedStamp);
@@ -136,7 +153,7 @@ TEST_F(NewProcessWatchTest, OnlyATickWithANewPathLooksAtTheDataFile) {
 
 // Any line may be compared with a process in the enforcement walk (a class
 // line that names a program included), so any line counts.
-TEST_F(NewProcessWatchTest, EveryLineOfTheDataFileCounts) {
+TEST_F(IndexTest, EveryLineOfTheDataFileCounts) {
     WriteFileBytes(dataFile_, "  C:\\a.exe\t\r\nC:\\b.exe\r\n\r\nNULL");
     rules_.Update(dataFile_.c_str(), FileStamp{2, 2});
     EXPECT_TRUE(rules_.MayBeNamed("c:\\A.EXE"));
@@ -149,7 +166,7 @@ TEST_F(NewProcessWatchTest, EveryLineOfTheDataFileCounts) {
 // many others), so a program that starts in the id of one that just ended is
 // told apart by its creation time. The system lists processes in the order
 // they were created: a new one comes last, whichever id it has.
-TEST_F(NewProcessWatchTest, AnIdReusedAtOnceIsANewProcess) {
+TEST_P(NewProcessWatchTest, AnIdReusedAtOnceIsANewProcess) {
     system_.processes = {{4, "C:\\Windows\\explorer.exe", 0x20, true, true, 100},
                          {8, "C:\\Tools\\other.exe", 0x20, true, true, 200},
                          {12, "C:\\Tools\\viewer.exe", 0x20, true, true, 300}};
@@ -184,17 +201,58 @@ TEST_F(NewProcessWatchTest, AnIdReusedAtOnceIsANewProcess) {
     }
 }
 
-// A tick between cycles runs every second at realtime priority: it reads one
-// creation time, the newest process's, unless processes started or ended.
-TEST_F(NewProcessWatchTest, AnIdleTickAsksOneCreationTime) {
-    system_.processes.clear();
+// Forty processes the last refresh saw, each with its creation time.
+std::vector<NewProcessWatch::Process> FortyProcesses(FakeProcessAccess& system) {
+    system.processes.clear();
     std::vector<NewProcessWatch::Process> seen;
     for (uint32_t i = 1; i <= 40; ++i) {
-        system_.processes.push_back(
+        system.processes.push_back(
             {4 * i, "C:\\Tools\\p" + std::to_string(i) + ".exe", 0x20, true, true, 10 * i});
         seen.push_back({4 * i, 10 * i});
     }
-    watch_.Baseline(seen);
+    return seen;
+}
+
+// A tick between cycles runs every second at realtime priority, and under
+// Wine each call about another process is a round trip to the wineserver: an
+// idle tick is one enumeration and nothing else.
+TEST_F(WatchTest, AnIdleTickIsOneEnumerationAndNothingElse) {
+    watch_.Baseline(FortyProcesses(system_));
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } idle[] = {
+        {"nothing changed", [] {}},
+        {"the newest ended", [&] { system_.processes.pop_back(); }},
+        {"an older one ended", [&] { system_.processes.erase(system_.processes.begin() + 3); }},
+    };
+    for (const auto& tick : idle) {
+        tick.change();
+        system_.enumerations = 0;
+        system_.opens = 0;
+        system_.creationTimeQueries = 0;
+        EXPECT_FALSE(Tick()) << tick.name;
+        EXPECT_EQ(system_.enumerations, 1u) << tick.name;
+        EXPECT_EQ(system_.opens, 0u) << tick.name;
+        EXPECT_EQ(system_.creationTimeQueries, 0u) << tick.name;
+        EXPECT_EQ(system_.pathQueries, 0u) << tick.name;
+    }
+
+    // Two start: they alone are opened, once each, for their paths.
+    system_.processes.push_back({400, "C:\\Tools\\a.exe", 0x20, true, true, 5000});
+    system_.processes.push_back({404, "C:\\Games\\game.exe", 0x20, true, true, 5001});
+    system_.opens = 0;
+    EXPECT_TRUE(Tick());
+    EXPECT_EQ(system_.opens, 2u);
+    EXPECT_EQ(system_.creationTimeQueries, 0u);
+    EXPECT_EQ(system_.pathQueries, 2u);
+}
+
+// Where the system cannot list the creation times, the tick asks one, the
+// newest process's, unless processes started or ended.
+TEST_F(WatchTest, WithoutTheTimesInTheListAnIdleTickAsksOneCreationTime) {
+    system_.startsInOneLook = false;
+    watch_.Baseline(FortyProcesses(system_));
     system_.creationTimeQueries = 0;
     EXPECT_FALSE(Tick());
     EXPECT_EQ(system_.creationTimeQueries, 1u);
@@ -215,9 +273,25 @@ TEST_F(NewProcessWatchTest, AnIdleTickAsksOneCreationTime) {
     EXPECT_EQ(system_.pathQueries, 2u);
 }
 
+// On Windows a refresh cannot open some processes (elevated, protected,
+// other users'), so it knows no creation time for them; the list has it all
+// the same. From the next tick on the watch knows them by it, and a program
+// that takes one's id at once when it ends is new.
+TEST_F(WatchTest, AProcessTheRefreshCouldNotOpenIsKnownByItsListedCreationTime) {
+    FakeProcess elevated{8, "C:\\Tools\\elevated.exe", 0x20, false, true, 200};
+    system_.processes = {{4, "C:\\Windows\\explorer.exe", 0x20, true, true, 100}, elevated};
+    watch_.Baseline({{4, 100}, {8, 0}});
+    system_.opens = 0;
+    EXPECT_FALSE(Tick());
+    EXPECT_EQ(system_.opens, 0u) << "the id tells, and the list gives its creation time";
+
+    system_.processes[1] = {8, "C:\\Games\\game.exe", 0x20, true, true, 300};
+    EXPECT_TRUE(Tick()) << "a new process in the id of the one that ended";
+}
+
 // A named and an unnamed program that start between the same two ticks: the
 // tick calls for a pass whichever of the two the system lists first.
-TEST_F(NewProcessWatchTest, ANamedProgramStartedWithAnUnnamedOneCallsForAPassInEitherOrder) {
+TEST_P(NewProcessWatchTest, ANamedProgramStartedWithAnUnnamedOneCallsForAPassInEitherOrder) {
     const FakeProcess named{12, "C:\\Games\\game.exe", 0x20, true, true, 0};
     const FakeProcess unnamed{16, "C:\\Tools\\other.exe", 0x20, true, true, 0};
     const struct {
@@ -236,7 +310,7 @@ TEST_F(NewProcessWatchTest, ANamedProgramStartedWithAnUnnamedOneCallsForAPassInE
 
 // The write time alone misses writes: a FAT volume keeps it to two seconds,
 // and some tools put the old time back. The size still tells.
-TEST_F(NewProcessWatchTest, AWriteThatKeepsTheWriteTimeIsSeenByTheSize) {
+TEST_F(IndexTest, AWriteThatKeepsTheWriteTimeIsSeenByTheSize) {
     const std::string before = "C:\\Games\\game.exe\r\nHIGH_PRIORITY_CLASS\r\n";
     const std::string after = before + "C:\\Tools\\late.exe\r\nIDLE_PRIORITY_CLASS\r\n";
     WriteFileBytes(dataFile_, before);
@@ -259,7 +333,7 @@ FileStamp FixedStamp(const char*) {
 // failed reading is not kept as "no Rules" under the file's stamp, and the
 // program that was new then is still new at the next tick. A folder in the
 // DataFile's place cannot be read either, on every system.
-TEST_F(NewProcessWatchTest, AFailedReadingOfTheDataFileIsTriedAgainAtTheNextTick) {
+TEST_P(NewProcessWatchTest, AFailedReadingOfTheDataFileIsTriedAgainAtTheNextTick) {
     const std::string content = "C:\\Tools\\late.exe\r\nIDLE_PRIORITY_CLASS\r\n";
     gFixedStamp = FileStamp{static_cast<int64_t>(content.size()), 9};
     rules_.Follow(dataFile_.c_str(), FixedStamp);

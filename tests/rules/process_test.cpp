@@ -9,11 +9,13 @@
 #include <cwchar>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/user_texts.h"
 #include "rules/data_file.h"
+#include "rules/new_process_watch.h"
 #include "rules/win32/enforcement.h"
 #include "rules/priority_table.h"
 #include "rules/process_access.h"
@@ -21,6 +23,7 @@
 #include "rules_testkit.h"
 #include "support/box_checks.h"
 #include "support/current_folder.h"
+#include "support/failing_allocation.h"
 #include "support/helper_process.h"
 #include "support/text_case.h"
 
@@ -245,6 +248,168 @@ TEST_F(ProcessTest, EmergencyLowersEveryClassButIdle) {
     EXPECT_EQ(GetPriorityClass(GetCurrentProcess()),
               static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
     SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+}
+
+// --- the processes with their creation times, in one look ---
+
+constexpr long kInfoLengthMismatch = static_cast<long>(0xC0000004);
+
+// ntdll's query as the adapter calls it, with each call's buffer recorded and
+// the answer bent as a test asks.
+struct QueryCall {
+    void* buffer;
+    unsigned long bytes;
+};
+std::vector<QueryCall> gQueryCalls;
+unsigned long gClaimedNeed = 0;  // a buffer shorter than this is too short
+long gFailWith = 0;              // every call fails with this status
+bool gBreakList = false;         // the first entry points past the list's end
+
+long __stdcall RecordedQuery(unsigned long kind, void* buffer, unsigned long bytes,
+                             unsigned long* needed) {
+    gQueryCalls.push_back(QueryCall{buffer, bytes});
+    if (gFailWith != 0) {
+        return gFailWith;
+    }
+    if (bytes < gClaimedNeed) {
+        *needed = gClaimedNeed;
+        return kInfoLengthMismatch;
+    }
+    static const auto real = reinterpret_cast<SystemInformationQuery>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    const long status = real(kind, buffer, bytes, needed);
+    if (status >= 0 && gBreakList) {
+        const ULONG past = bytes;
+        memcpy(buffer, &past, sizeof(past));  // NextEntryOffset
+    }
+    return status;
+}
+
+class ProcessListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gQueryCalls.clear();
+        gClaimedNeed = 0;
+        gFailWith = 0;
+        gBreakList = false;
+    }
+    Win32ProcessAccess system_{RecordedQuery};
+    std::vector<ProcessStart> starts_;
+};
+
+// The tick runs every second: the list's buffer is kept from one call to the
+// next, and grows when the system says it is too short.
+TEST_F(ProcessListTest, GrowsWhenTooShortAndIsKept) {
+    const unsigned long first = Win32ProcessAccess::kFirstProcessListBytes;
+    gClaimedNeed = 3 * first;
+    ASSERT_TRUE(system_.EnumProcessStarts(starts_));
+    EXPECT_FALSE(starts_.empty());
+    ASSERT_EQ(gQueryCalls.size(), 2u);
+    EXPECT_EQ(gQueryCalls[0].bytes, first);
+    EXPECT_GE(gQueryCalls[1].bytes, 3 * first);
+    const QueryCall grown = gQueryCalls[1];
+
+    gQueryCalls.clear();
+    const size_t allocations =
+        CountAllocations([&] { ASSERT_TRUE(system_.EnumProcessStarts(starts_)); });
+    EXPECT_EQ(allocations, 0u) << "the buffer kept, and the caller's list";
+    ASSERT_EQ(gQueryCalls.size(), 1u) << "one call when the buffer is long enough";
+    EXPECT_EQ(gQueryCalls[0].bytes, grown.bytes);
+}
+
+// A list that would not fit in the bound is not read this way: the caller
+// takes EnumProcesses, and the memory kept stays within the bound, whatever
+// length the system asks for.
+TEST_F(ProcessListTest, NeverGrowsPastItsBound) {
+    for (unsigned long need : {Win32ProcessAccess::kMaxProcessListBytes + 1, 0xFFFFFFF0ul}) {
+        gClaimedNeed = need;
+        for (int call = 0; call < 2; ++call) {
+            gQueryCalls.clear();
+            EXPECT_FALSE(system_.EnumProcessStarts(starts_)) << need << ", call " << call;
+            EXPECT_TRUE(starts_.empty());
+            EXPECT_LE(gQueryCalls.size(), 4u) << need << ", call " << call;
+            for (const QueryCall& c : gQueryCalls) {
+                EXPECT_LE(c.bytes, Win32ProcessAccess::kMaxProcessListBytes)
+                    << need << ", call " << call;
+            }
+        }
+        EXPECT_LE(system_.ProcessListBytes(), Win32ProcessAccess::kMaxProcessListBytes);
+    }
+}
+
+TEST_F(ProcessListTest, FailsWithoutTheFunctionOnAnErrorOrForAListThatDoesNotHoldTogether) {
+    Win32ProcessAccess without(nullptr);
+    EXPECT_FALSE(without.EnumProcessStarts(starts_)) << "no such function";
+
+    gFailWith = static_cast<long>(0xC0000002);  // STATUS_NOT_IMPLEMENTED
+    EXPECT_FALSE(system_.EnumProcessStarts(starts_)) << "an error";
+    EXPECT_TRUE(starts_.empty());
+
+    gFailWith = 0;
+    gBreakList = true;
+    EXPECT_FALSE(system_.EnumProcessStarts(starts_)) << "an entry past the end";
+    EXPECT_TRUE(starts_.empty());
+}
+
+// The list is the one EnumProcesses is made from: the same ids in the same
+// order, and each creation time the one GetProcessTimes reads.
+TEST_F(ProcessTest, TheListInOneLookIsEnumProcessesWithCreationTimes) {
+    const DWORD one = Start(Place("E\\one.exe"));
+    const DWORD two = Start(Place("E\\two.exe"));
+    Win32ProcessAccess system;
+    std::vector<ProcessStart> starts;
+    std::vector<DWORD> order;
+    // Wine's own services may start or end a process between two looks.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        order = EnumerationOrder();
+        ASSERT_TRUE(system.EnumProcessStarts(starts));
+        if (EnumerationOrder() == order) {
+            break;
+        }
+    }
+    std::vector<DWORD> ids;
+    for (const ProcessStart& start : starts) {
+        ids.push_back(start.id);
+    }
+    ASSERT_EQ(ids, order);
+    int compared = 0;
+    for (const ProcessStart& start : starts) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, start.id);
+        FILETIME created, exited, kernel, user;
+        if (!process) {
+            continue;
+        }
+        if (GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+            EXPECT_EQ(start.created,
+                      (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime)
+                << start.id;
+            ++compared;
+        }
+        CloseHandle(process);
+    }
+    EXPECT_GE(compared, 2);
+    for (DWORD id : {one, two}) {
+        EXPECT_LT(PlaceOf(order, id), order.size()) << id;
+    }
+}
+
+// The watch with the real system, both ways: the list in one look, and
+// without it (the function missing) each creation time asked as needed.
+TEST_F(ProcessTest, TheWatchSeesANewProgramWithOrWithoutTheListInOneLook) {
+    const std::string game = Place("F\\game.exe");
+    WriteFileBytes(kDataFileName, game + "\r\nHIGH_PRIORITY_CLASS\r\n");
+    for (bool oneLook : {true, false}) {
+        std::unique_ptr<Win32ProcessAccess> system(oneLook ? new Win32ProcessAccess
+                                                           : new Win32ProcessAccess(nullptr));
+        NewProcessWatch watch;
+        RulePathIndex rules;
+        ASSERT_TRUE(rules.Update(kDataFileName, FileStamp{1, 1}));
+        EXPECT_FALSE(watch.NewProgramNamed(*system, rules)) << oneLook << ": the first takes stock";
+        EXPECT_FALSE(watch.NewProgramNamed(*system, rules)) << oneLook << ": nothing new";
+        Start(game);
+        EXPECT_TRUE(watch.NewProgramNamed(*system, rules)) << oneLook;
+        EXPECT_FALSE(watch.NewProgramNamed(*system, rules)) << oneLook << ": seen already";
+    }
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ FakeProcess* FakeProcessAccess::Find(ProcessHandle handle) {
 
 bool FakeProcessAccess::EnumProcesses(uint32_t* ids, uint32_t bytes, uint32_t* bytesReturned) {
     *bytesReturned = 0;
+    ++enumerations;
     if (enumerationFails) {
         return false;
     }
@@ -184,7 +185,23 @@ bool FakeProcessAccess::EnumProcesses(uint32_t* ids, uint32_t bytes, uint32_t* b
     return true;
 }
 
+bool FakeProcessAccess::EnumProcessStarts(std::vector<ProcessStart>& starts) {
+    starts.clear();
+    if (!startsInOneLook) {
+        return false;
+    }
+    ++enumerations;
+    if (enumerationFails) {
+        return false;
+    }
+    for (size_t i = 0; i < processes.size() && i < kMaxProcessIds; ++i) {
+        starts.push_back(ProcessStart{processes[i].id, processes[i].created});
+    }
+    return true;
+}
+
 ProcessHandle FakeProcessAccess::OpenProcess(uint32_t, bool, uint32_t id) {
+    ++opens;
     // Tables are built with rising ids, most of them evenly spaced: look
     // where the id would stand in such a table before searching them all.
     size_t guess = processes.empty() || id < processes[0].id ? 0 : (id - processes[0].id) / 4;

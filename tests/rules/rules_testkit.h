@@ -73,7 +73,7 @@ struct FakeProcess {
     uint32_t priorityClass = 0x20;
     bool openable = true;
     bool readable = true;
-    uint64_t created = 0;  // 0: the creation time cannot be read
+    uint64_t created = 0;  // 0: not known, neither from GetProcessTimes nor from the list
     // False: only the image name can be read, as for a 64-bit process that a
     // 32-bit program asks (WOW64).
     bool moduleReadable = true;
@@ -83,8 +83,8 @@ struct FakeProcess {
 };
 
 // A process table behind ProcessAccess, which is also the enforcement pass's
-// host. It records every class change and notice in order, and counts path
-// queries and open handles.
+// host. It records every class change and notice in order, and counts
+// enumerations, opens, path and creation-time queries and open handles.
 class FakeProcessAccess : public ProcessAccess, public EnforcementHost {
 public:
     struct Event {
@@ -100,6 +100,10 @@ public:
     std::string ownPath;
     bool ownInCodePage = true;
     bool enumerationFails = false;
+    // False: the system cannot give ids and creation times in one look (the
+    // function is missing, or the list would not fit); EnumProcessStarts
+    // fails and the caller takes the other way.
+    bool startsInOneLook = true;
     // Windows without the privilege to raise priorities: REALTIME is
     // accepted and gives HIGH.
     bool realtimeBecomesHigh = false;
@@ -108,10 +112,13 @@ public:
     uint64_t pathQueries = 0;       // main-module paths asked
     uint64_t imagePathQueries = 0;  // image names asked
     uint64_t creationTimeQueries = 0;
+    uint64_t enumerations = 0;  // by either call
+    uint64_t opens = 0;         // OpenProcess calls, whether they opened or not
     int64_t openHandles = 0;
     uint64_t noticeCount = 0;
 
     bool EnumProcesses(uint32_t* ids, uint32_t bytes, uint32_t* bytesReturned) override;
+    bool EnumProcessStarts(std::vector<ProcessStart>& starts) override;
     ProcessHandle OpenProcess(uint32_t access, bool inherit, uint32_t id) override;
     PathForm QueryModulePath(ProcessHandle process, char* path, uint32_t length) override;
     PathForm QueryImagePath(ProcessHandle process, char* path, uint32_t length) override;

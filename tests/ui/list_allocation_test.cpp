@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -30,6 +31,8 @@ TEST_F(RefreshAllocationTest, ARefreshShortOfMemoryEndsQuietlyWithAnEmptyList) {
     WriteDataFile(rule);
     CreateMainWindow();
     HWND list = List();
+    const std::string newRule = HelperPath("new.exe") + "\r\nIDLE_PRIORITY_CLASS\r\n";
+    std::unique_ptr<HelperProcess> started;
 
     struct Refresh {
         const char* name;
@@ -44,10 +47,17 @@ TEST_F(RefreshAllocationTest, ARefreshShortOfMemoryEndsQuietlyWithAnEmptyList) {
          [](size_t) { RefreshCycleCounters().cyclesSinceCompaction = 0; },
          [&] { RefreshCycleLeavingTimerStopped(main_); }, true},
         {"tick between cycles",
-         // A changed DataFile is read again; the countdown stays above zero.
+         // A tick that finds nothing new allocates nothing. So each run has a
+         // program of its own that started since the last tick, named by a
+         // Rule: the tick reads its path, the changed DataFile again, and runs
+         // the pass. The tick before it takes stock, should a failed cycle
+         // have left none. The countdown stays above zero.
          [&](size_t run) {
-             WriteDataFile(rule + std::string(run % 2, '\n'));
+             started.reset();
+             WriteDataFile(rule + newRule + std::string(run % 2, '\n'));
              RefreshCountdown() = 30;
+             OnRefreshTimerTick(main_);
+             started.reset(new HelperProcess(HelperPath("new.exe")));
          },
          [&] { OnRefreshTimerTick(main_); }, false},
     };
