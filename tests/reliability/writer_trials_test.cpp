@@ -1,0 +1,380 @@
+// Writer trials: while the real Compress & Repair compacts a DataFile of
+// 100,000 Rules, another Windows program writes the same file, as a script,
+// an editor or a second copy of the program would. Afterwards every Rule
+// whose write succeeded must be in the DataFile, and every Rule the file held
+// before (one per path after the compaction). Nothing is killed: what is tried
+// here is the lost update, a write that lands between the compaction's
+// reading of the file and its replacement.
+//
+// Each round writes the DataFile afresh, starts the writer
+// (tests/reliability/other_writer.cpp), waits for its first write, runs
+// Compress & Repair in this process (loud and quiet rounds by turns, boxes
+// answered), lets the writer go on a moment and stops it. The writer logs
+// every write it made with the times it began and succeeded, on the same
+// clock (QueryPerformanceCounter) as the compaction's start and end here, so
+// each suite prints how many writes succeeded inside the compaction's window
+// and how many were held off by a sharing violation or access denied and
+// tried again.
+//
+// DEVORA_WRITER_ROUNDS sets the rounds of each appending writer (default 3),
+// DEVORA_EDITOR_ROUNDS those of each editor (default 2);
+// scripts/writer-trials.sh runs more. DEVORA_WRITER_SEED seeds the moment the
+// compaction starts at.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "reliability/large_data_file.h"
+#include "rules/data_file.h"
+#include "rules/priority_table.h"
+#include "rules/win32/compress_repair.h"
+#include "support/box_answerer.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
+
+#ifndef DEVORA_OTHER_WRITER_EXE
+#error "DEVORA_OTHER_WRITER_EXE must name the other writer"
+#endif
+
+namespace {
+
+constexpr char kDataFile[] = "Velloran_DEVORA.dta.txt";
+constexpr char kDataSwap[] = "Velloran_DataSwap.txt";
+constexpr char kLog[] = "other-writer.log";
+constexpr char kWrittenClass[] = "HIGH_PRIORITY_CLASS";
+
+int EnvironmentNumber(const char* name, int fallback) {
+    const char* value = getenv(name);
+    return value && *value ? atoi(value) : fallback;
+}
+
+long long Counter() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+long long CounterFrequency() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart;
+}
+
+// One write the other writer made, from its log.
+struct Write {
+    std::string path;
+    int heldOff = 0;  // tries that met a sharing violation or access denied
+    long long began = 0;
+    long long done = 0;
+};
+
+struct WriterLog {
+    long long frequency = 0;
+    std::vector<Write> succeeded;
+    std::vector<std::string> gaveUp;  // held off for too long
+    std::vector<std::string> failed;  // any other failure
+};
+
+WriterLog ReadWriterLog() {
+    WriterLog log;
+    const std::string text = ReadFileBytes(kLog);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        char what[16] = {};
+        char path[200] = {};
+        Write write;
+        if (sscanf(line.c_str(), "freq %lld", &log.frequency) == 1) {
+            continue;
+        }
+        if (sscanf(line.c_str(), "%15s %199s %d %lld %lld", what, path, &write.heldOff,
+                   &write.began, &write.done) == 5 &&
+            strcmp(what, "ok") == 0) {
+            write.path = path;
+            log.succeeded.push_back(write);
+        } else if (strncmp(line.c_str(), "gaveup ", 7) == 0) {
+            log.gaveUp.push_back(line);
+        } else if (!line.empty()) {
+            log.failed.push_back(line);
+        }
+    }
+    return log;
+}
+
+// The other writer, running until it is stopped.
+class OtherWriter {
+public:
+    OtherWriter(const std::string& mode, int round, int pauseMillis) {
+        char readyName[64];
+        snprintf(readyName, sizeof(readyName), "devora-writer-trial-%lu-%d", GetCurrentProcessId(),
+                 ++counter_);
+        char stopName[80];
+        snprintf(stopName, sizeof(stopName), "%s-stop", readyName);
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName);
+        stop_ = CreateEventA(nullptr, TRUE, FALSE, stopName);
+        std::string commandLine = std::string("\"") + DEVORA_OTHER_WRITER_EXE + "\" " + mode + " " +
+                                  kLog + " " + std::to_string(round) + " " + readyName + " " +
+                                  stopName + " " + std::to_string(pauseMillis);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info = {};
+        if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                            nullptr, nullptr, &startup, &info)) {
+            return;
+        }
+        CloseHandle(info.hThread);
+        process_ = info.hProcess;
+        HANDLE both[] = {ready_, process_};
+        started_ = WaitForMultipleObjects(2, both, FALSE, 60000) == WAIT_OBJECT_0;
+    }
+    ~OtherWriter() {
+        if (process_) {
+            if (!Stop()) {
+                TerminateProcess(process_, 9);
+                WaitForSingleObject(process_, 10000);
+            }
+            CloseHandle(process_);
+        }
+        if (ready_) {
+            CloseHandle(ready_);
+        }
+        if (stop_) {
+            CloseHandle(stop_);
+        }
+    }
+    OtherWriter(const OtherWriter&) = delete;
+    OtherWriter& operator=(const OtherWriter&) = delete;
+
+    // True once its first write succeeded.
+    bool Started() const { return started_; }
+
+    // True when it ended by itself, its log written, within the time.
+    bool Stop() {
+        SetEvent(stop_);
+        DWORD code = 1;
+        return WaitForSingleObject(process_, 60000) == WAIT_OBJECT_0 &&
+               GetExitCodeProcess(process_, &code) && code == 0;
+    }
+
+private:
+    static int counter_;
+    HANDLE ready_ = nullptr;
+    HANDLE stop_ = nullptr;
+    HANDLE process_ = nullptr;
+    bool started_ = false;
+};
+
+int OtherWriter::counter_ = 0;
+
+// The Rules of a DataFile as the program's readers pair them: path (trimmed,
+// upper-cased) to the classes it is given.
+std::unordered_multimap<std::string, std::string> PairedRules() {
+    std::vector<Rule> rules;
+    ReadPairedRules(kDataFile, &rules);
+    std::unordered_multimap<std::string, std::string> byPath;
+    for (Rule& rule : rules) {
+        byPath.emplace(std::move(rule.path), std::move(rule.className));
+    }
+    return byPath;
+}
+
+bool HasRule(const std::unordered_multimap<std::string, std::string>& rules,
+             const std::string& path, const char* className) {
+    auto range = rules.equal_range(path);
+    for (auto rule = range.first; rule != range.second; ++rule) {
+        const PriorityClassEntry* row = FindClassByName(rule->second.c_str());
+        if (className ? rule->second == className : row && !IsNullClass(row)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Figures {
+    int rounds = 0;
+    int compacted = 0;  // rounds whose compaction replaced the DataFile
+    int writes = 0;     // writes that succeeded
+    int inside = 0;     // of them, succeeded while the compaction ran
+    int heldOff = 0;    // of them, held off at first and tried again
+    int heldOffInside = 0;
+    int gaveUp = 0;
+    int failed = 0;
+    int lost = 0;          // Rules whose write succeeded, missing afterwards
+    int lostOriginal = 0;  // paths the DataFile held before, missing afterwards
+    double longestWindowMillis = 0;
+    std::map<std::string, int> boxes;  // what the compaction showed, how often
+};
+
+void Print(const char* kind, const Figures& figures) {
+    printf(
+        "writer trials %s: %d rounds, %d compacted the DataFile; %d writes succeeded, %d inside "
+        "the compaction's window, %d held off and retried (%d of them inside); %d given up, %d "
+        "failed; %d Rules lost, %d of the DataFile's paths lost; longest window %.0f ms\n",
+        kind, figures.rounds, figures.compacted, figures.writes, figures.inside, figures.heldOff,
+        figures.heldOffInside, figures.gaveUp, figures.failed, figures.lost, figures.lostOriginal,
+        figures.longestWindowMillis);
+    for (const auto& box : figures.boxes) {
+        std::string text = box.first;
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        printf("  box %dx: %s\n", box.second, text.c_str());
+    }
+    fflush(stdout);
+}
+
+class WriterTrials : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = LargeDataFile();
+        ASSERT_TRUE(WriteFileBytes(kDataFile, base_));
+        for (const auto& rule : PairedRules()) {
+            const PriorityClassEntry* row = FindClassByName(rule.second.c_str());
+            if (row && !IsNullClass(row)) {
+                basePaths_.insert(rule.first);
+            }
+        }
+        ASSERT_GT(basePaths_.size(), 1000u);
+    }
+
+    // Rounds of one writer against Compress & Repair; the figures say what
+    // each round saw, and every round that lost a Rule prints which and when.
+    Figures Run(const std::string& mode, int rounds, int pauseMillis) {
+        Figures figures;
+        const double millisPerCount = 1000.0 / static_cast<double>(CounterFrequency());
+        for (int round = 0; round < rounds; ++round) {
+            const bool quiet = round % 2 == 1;
+            WriteFileBytes(kDataFile, base_);
+            DeleteFileA(kDataSwap);
+            DeleteFileA(kLog);
+            long long start = 0;
+            long long end = 0;
+            {
+                OtherWriter writer(mode, round, pauseMillis);
+                EXPECT_TRUE(writer.Started()) << mode << " round " << round;
+                if (!writer.Started()) {
+                    return figures;
+                }
+                // The compaction starts at a varying moment of the writer's cycle.
+                Sleep(std::uniform_int_distribution<DWORD>(0, 20)(random_));
+                answerer_.Clear();
+                start = Counter();
+                CompressAndRepairDataFile(nullptr, quiet);
+                end = Counter();
+                // Writes just after the replacement must stay as well.
+                Sleep(20);
+                EXPECT_TRUE(writer.Stop()) << mode << " round " << round;
+            }
+            ++figures.rounds;
+            figures.longestWindowMillis =
+                std::max(figures.longestWindowMillis, (end - start) * millisPerCount);
+            for (const SeenBox& box : answerer_.Seen()) {
+                ++figures.boxes[box.text];
+            }
+            if (ReadFileBytes(kDataFile).size() < base_.size()) {
+                ++figures.compacted;
+            }
+
+            const WriterLog log = ReadWriterLog();
+            EXPECT_EQ(log.frequency, CounterFrequency()) << "the writer's clock differs";
+            figures.gaveUp += static_cast<int>(log.gaveUp.size());
+            figures.failed += static_cast<int>(log.failed.size());
+            for (const std::string& line : log.gaveUp) {
+                printf("round %d (%s): %s\n", round, mode.c_str(), line.c_str());
+            }
+            for (const std::string& line : log.failed) {
+                printf("round %d (%s): %s\n", round, mode.c_str(), line.c_str());
+            }
+            const auto rules = PairedRules();
+            for (const Write& write : log.succeeded) {
+                const bool inside = write.done >= start && write.done <= end;
+                ++figures.writes;
+                figures.inside += inside;
+                figures.heldOff += write.heldOff > 0;
+                figures.heldOffInside += write.heldOff > 0 && inside;
+                if (!HasRule(rules, write.path, kWrittenClass)) {
+                    ++figures.lost;
+                    printf(
+                        "round %d (%s, %s): lost %s, held off %d times, its write from %+.1f to "
+                        "%+.1f ms of the compaction's start (window %.1f ms)\n",
+                        round, mode.c_str(), quiet ? "quiet" : "loud", write.path.c_str(),
+                        write.heldOff, (write.began - start) * millisPerCount,
+                        (write.done - start) * millisPerCount, (end - start) * millisPerCount);
+                }
+            }
+            int lostOriginal = 0;
+            for (const std::string& path : basePaths_) {
+                lostOriginal += !HasRule(rules, path, nullptr);
+            }
+            if (lostOriginal > 0) {
+                printf("round %d (%s, %s): %d of the DataFile's %zu paths lost\n", round,
+                       mode.c_str(), quiet ? "quiet" : "loud", lostOriginal, basePaths_.size());
+            }
+            figures.lostOriginal += lostOriginal;
+        }
+        return figures;
+    }
+
+    // What every kind of writer must show: no Rule lost, and writes that
+    // met the compaction, or the trial proved nothing.
+    static void ExpectNoLoss(const Figures& figures, int rounds) {
+        EXPECT_EQ(figures.rounds, rounds);
+        EXPECT_EQ(figures.lost, 0);
+        EXPECT_EQ(figures.lostOriginal, 0);
+        EXPECT_EQ(figures.gaveUp, 0);
+        EXPECT_EQ(figures.failed, 0);
+        EXPECT_GT(figures.inside + figures.heldOff, 0) << "no write met the compaction";
+    }
+
+    CurrentScratchFolder folder_;
+    BoxAnswerer answerer_;
+    std::mt19937 random_{static_cast<uint32_t>(EnvironmentNumber("DEVORA_WRITER_SEED", 20240611))};
+    const int writerRounds_ = EnvironmentNumber("DEVORA_WRITER_ROUNDS", 3);
+    const int editorRounds_ = EnvironmentNumber("DEVORA_EDITOR_ROUNDS", 2);
+    std::string base_;
+    std::unordered_set<std::string> basePaths_;
+};
+
+// A script: open for append, write one Rule, close, every 2 ms.
+TEST_F(WriterTrials, AScriptAppendingRulesLosesNone) {
+    const Figures figures = Run("append", writerRounds_, 2);
+    Print("append", figures);
+    ExpectNoLoss(figures, writerRounds_);
+}
+
+// An editor that saves the whole file in place: truncated, then rewritten.
+TEST_F(WriterTrials, AnEditorSavingInPlaceLosesNone) {
+    const Figures figures = Run("edit-inplace", editorRounds_, 5);
+    Print("edit-inplace", figures);
+    ExpectNoLoss(figures, editorRounds_);
+}
+
+// An editor that writes a temporary file and moves it over the DataFile.
+TEST_F(WriterTrials, AnEditorMovingATemporaryFileOverLosesNone) {
+    const Figures figures = Run("edit-move", editorRounds_, 5);
+    Print("edit-move", figures);
+    ExpectNoLoss(figures, editorRounds_);
+}
+
+// A second copy of the program recording Rules with its own AppendRule.
+TEST_F(WriterTrials, ASecondCopysAppendRuleLosesNone) {
+    const Figures figures = Run("appendrule", writerRounds_, 2);
+    Print("appendrule", figures);
+    ExpectNoLoss(figures, writerRounds_);
+}
+
+}  // namespace
