@@ -17,7 +17,7 @@
 // tried again.
 //
 // DEVORA_WRITER_ROUNDS sets the rounds of each appending writer (default 3),
-// DEVORA_EDITOR_ROUNDS those of each editor (default 2);
+// DEVORA_EDITOR_ROUNDS those of each editor (default 3);
 // scripts/writer-trials.sh runs more. DEVORA_WRITER_SEED seeds the moment the
 // compaction starts at.
 #include <gtest/gtest.h>
@@ -208,7 +208,7 @@ bool HasRule(const std::unordered_multimap<std::string, std::string>& rules,
 
 struct Figures {
     int rounds = 0;
-    int compacted = 0;  // rounds whose compaction replaced the DataFile
+    int compacted = 0;  // rounds whose compaction's result stood at the end
     int writes = 0;     // writes that succeeded
     int inside = 0;     // of them, succeeded while the compaction ran
     int heldOff = 0;    // of them, held off at first and tried again
@@ -223,7 +223,8 @@ struct Figures {
 
 void Print(const char* kind, const Figures& figures) {
     printf(
-        "writer trials %s: %d rounds, %d compacted the DataFile; %d writes succeeded, %d inside "
+        "writer trials %s: %d rounds, %d left the DataFile compacted; %d writes succeeded, %d "
+        "inside "
         "the compaction's window, %d held off and retried (%d of them inside); %d given up, %d "
         "failed; %d Rules lost, %d of the DataFile's paths lost; longest window %.0f ms\n",
         kind, figures.rounds, figures.compacted, figures.writes, figures.inside, figures.heldOff,
@@ -285,9 +286,15 @@ protected:
             for (const SeenBox& box : answerer_.Seen()) {
                 ++figures.boxes[box.text];
             }
-            if (ReadFileBytes(kDataFile).size() < base_.size()) {
-                ++figures.compacted;
-            }
+            // The compaction's result stands when the DataFile begins with the
+            // DataSwap's content: writers may only have added to it since.
+            // An editor that loaded the file before the replacement and saved
+            // it after puts the uncompacted text back, with every Rule.
+            const std::string swap = ReadFileBytes(kDataSwap);
+            const std::string now = ReadFileBytes(kDataFile);
+            const bool compacted =
+                swap != "<missing>" && now.size() < base_.size() && now.rfind(swap, 0) == 0;
+            figures.compacted += compacted;
 
             const WriterLog log = ReadWriterLog();
             EXPECT_EQ(log.frequency, CounterFrequency()) << "the writer's clock differs";
@@ -298,6 +305,16 @@ protected:
             }
             for (const std::string& line : log.failed) {
                 printf("round %d (%s): %s\n", round, mode.c_str(), line.c_str());
+            }
+            if (getenv("DEVORA_WRITER_DEBUG")) {
+                printf("round %d (%s, %s): window %.1f ms, %s, %zu writes:", round, mode.c_str(),
+                       quiet ? "quiet" : "loud", (end - start) * millisPerCount,
+                       compacted ? "compacted" : "not compacted", log.succeeded.size());
+                for (const Write& write : log.succeeded) {
+                    printf(" %+.1f..%+.1f%s", (write.began - start) * millisPerCount,
+                           (write.done - start) * millisPerCount, write.heldOff ? "h" : "");
+                }
+                printf("\n");
             }
             const auto rules = PairedRules();
             for (const Write& write : log.succeeded) {
@@ -344,7 +361,7 @@ protected:
     BoxAnswerer answerer_;
     std::mt19937 random_{static_cast<uint32_t>(EnvironmentNumber("DEVORA_WRITER_SEED", 20240611))};
     const int writerRounds_ = EnvironmentNumber("DEVORA_WRITER_ROUNDS", 3);
-    const int editorRounds_ = EnvironmentNumber("DEVORA_EDITOR_ROUNDS", 2);
+    const int editorRounds_ = EnvironmentNumber("DEVORA_EDITOR_ROUNDS", 3);
     std::string base_;
     std::unordered_set<std::string> basePaths_;
 };
@@ -358,14 +375,14 @@ TEST_F(WriterTrials, AScriptAppendingRulesLosesNone) {
 
 // An editor that saves the whole file in place: truncated, then rewritten.
 TEST_F(WriterTrials, AnEditorSavingInPlaceLosesNone) {
-    const Figures figures = Run("edit-inplace", editorRounds_, 5);
+    const Figures figures = Run("edit-inplace", editorRounds_, 10);
     Print("edit-inplace", figures);
     ExpectNoLoss(figures, editorRounds_);
 }
 
 // An editor that writes a temporary file and moves it over the DataFile.
 TEST_F(WriterTrials, AnEditorMovingATemporaryFileOverLosesNone) {
-    const Figures figures = Run("edit-move", editorRounds_, 5);
+    const Figures figures = Run("edit-move", editorRounds_, 10);
     Print("edit-move", figures);
     ExpectNoLoss(figures, editorRounds_);
 }
