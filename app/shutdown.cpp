@@ -10,25 +10,20 @@
 #include "ui/main_dialog.h"
 #include "ui/refresh_cycle.h"
 
-namespace {
-
-constexpr char kBackupName[] = "Velloran_DEVORA.dta.txt.old";
-constexpr char kOlderBackupName[] = "Velloran_DEVORA.dta.txt.old.old";
-
-}  // namespace
-
 void RotateDataFileBackups() {
     // Rotating a DataFile that equals ".old" would push the last different
     // content out of ".old.old": after an emptied or damaged DataFile, two
     // Exits would otherwise leave the loss in every copy. A DataFile that is
     // missing or cannot be read has nothing to add either.
-    if (CompareFiles(kDataFileName, kBackupName) != FileComparison::Different) {
+    if (CompareFiles(kDataFileName, kDataFileBackupName) != FileComparison::Different) {
         return;
     }
     // Each copy is made beside its target and moved over it in one step, so
-    // a kill during the rotation leaves every backup whole.
-    ReplaceWithCopyOf(kBackupName, kOlderBackupName);
-    ReplaceWithCopyOf(kDataFileName, kBackupName);
+    // a kill during the rotation leaves every backup whole; ".old" is
+    // replaced only once ".old.old" holds its content, so a step that fails
+    // (a backup held open by another program for longer than the wait)
+    // pushes no generation out.
+    RotateCopies(kDataFileName, kDataFileBackupName, kDataFileOlderBackupName);
 }
 
 int ShutDown() {

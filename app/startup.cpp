@@ -7,6 +7,7 @@
 #include "win/shared_resources.h"
 #include "app/tray_icon.h"
 #include "res/resource.h"
+#include "rules/win32/data_file_leftovers.h"
 #include "ui/main_dialog.h"
 #include "ui/refresh_cycle.h"
 
@@ -21,6 +22,9 @@ bool StartUp(HINSTANCE instance) {
         return false;
     }
 
+    // A replacement cut short by a kill or a power cut may have left the
+    // DataFile under its copy's name: the first reading must find it.
+    PutBackLeftoverDataFiles();
     gShared.priorityImageList = CreatePriorityImageList();
     gShared.mainWindow = CreateMainWindow();
     if (!gShared.mainWindow) {

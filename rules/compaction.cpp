@@ -25,11 +25,30 @@ constexpr char kSwapFailedText[] =
 
 constexpr char kNoChangesText[] = "\n\nNO CHANGES HAVE BEEN MADE.";
 
+// Every message is modal and may stay up for as long as the user likes: the
+// DataFile is no longer held while it is shown.
+void Say(CompactionHost& host, const char* text, MessageIcon icon) {
+    host.ReleaseDataFile();
+    host.ShowMessage(text, icon);
+}
+
 void ShowFileError(CompactionHost& host, const char* fileName, const char* access) {
     char text[600];
     snprintf(text, sizeof(text), "ERROR(S: Could not open datafile '%s' for %s.", fileName, access);
-    host.ShowMessage(text, MessageIcon::Warning);
+    Say(host, text, MessageIcon::Warning);
 }
+
+// Ends the hold however the run ends.
+class DataFileHold {
+public:
+    explicit DataFileHold(CompactionHost& host) : host_(host) {}
+    ~DataFileHold() { host_.ReleaseDataFile(); }
+    DataFileHold(const DataFileHold&) = delete;
+    DataFileHold& operator=(const DataFileHold&) = delete;
+
+private:
+    CompactionHost& host_;
+};
 
 // A usable class: a row of the table other than NULL.
 const PriorityClassEntry* ValidClass(const char* line) {
@@ -65,6 +84,11 @@ struct DataFileSummary {
     size_t outerPairs = 0;  // Rules the outer reader paired, valid or not
 
     PathRecord& Record(std::string_view path) { return records[path]; }
+
+    // A line goes without a Rule to show for it: a pair whose class names no
+    // row, or lines the pairing left over at the end (a path line without
+    // its class line, or without its line end).
+    bool DropsLines() const { return corrected || 2 * outerPairs < lines; }
 
     void Read(const DataFileLines& reading) {
         lines = reading.Count();
@@ -111,12 +135,15 @@ struct DataFileSummary {
 
     // The DataSwap's content: each path at its first place with its final
     // class, unless an earlier written line (a class line included) equals it.
-    std::string Compacted() const {
+    // `dropsRule` tells whether that left out a path with a valid class.
+    std::string Compacted(bool* dropsRule) const {
         std::string out;
         bool classWritten[kPriorityClassCount] = {};
+        *dropsRule = false;
         for (std::string_view path : firstPlaces) {
             const PriorityClassEntry* asClass = FindClassByName(path.data());
             if (asClass && classWritten[asClass - kPriorityClassTable]) {
+                *dropsRule = true;
                 continue;
             }
             const PathRecord& record = records.at(path);
@@ -168,7 +195,11 @@ void FormatRefusalText(CompactionRefusal refusal, const char* fileName, char* te
 namespace {
 
 void Compact(CompactionHost& host, const CompactionFiles& files, bool quiet) {
-    ScopedFile dataFile(OpenTextFile(files.dataFile, "rt"));
+    // Other writers wait from before the reading until the replacement: a
+    // Rule another program appends meanwhile must not be replaced away.
+    const DataFileHold holdEnds(host);
+    ScopedFile dataFile(host.HoldDataFile(files.dataFile) ? OpenTextFile(files.dataFile, "rt")
+                                                          : nullptr);
     if (!dataFile) {
         if (!quiet) {
             ShowFileError(host, files.dataFile, "reading");
@@ -179,7 +210,7 @@ void Compact(CompactionHost& host, const CompactionFiles& files, bool quiet) {
         if (!quiet) {
             char text[600];
             FormatRefusalText(refusal, files.dataFile, text, sizeof(text));
-            host.ShowMessage(text, MessageIcon::Warning);
+            Say(host, text, MessageIcon::Warning);
         }
     };
     // Text mode hides whatever follows a Ctrl-Z, keeps a lone carriage return
@@ -227,7 +258,8 @@ void Compact(CompactionHost& host, const CompactionFiles& files, bool quiet) {
     // run ends with both files as they were. The DataSwap is created only now,
     // so a refused or unreadable DataFile leaves the DataSwap of the last run,
     // one more copy of the Rules, as it was.
-    const std::string compacted = summary.Compacted();
+    bool dropsRule = false;
+    const std::string compacted = summary.Compacted(&dropsRule);
     ScopedFile dataSwap(OpenTextFile(files.dataSwap, "w+t"));
     if (!dataSwap) {
         if (!quiet) {
@@ -244,13 +276,27 @@ void Compact(CompactionHost& host, const CompactionFiles& files, bool quiet) {
         return;
     }
 
-    if (!host.ReplaceWith(files.dataSwap, files.dataFile) && !quiet) {
-        host.ShowMessage(kSwapFailedText, MessageIcon::Warning);
+    // Lines that are no Rule a reader pairs (a line longer than one read, a
+    // missing class line shifting the pairing, a class that names no row)
+    // may still be a user's Rules: the file as it was stays beside the
+    // DataFile, or the DataFile is not replaced at all.
+    bool kept = true;
+    if (summary.DropsLines() || dropsRule) {
+        char copy[kLineLength + sizeof(kRepairCopySuffix)];
+        const int length = snprintf(copy, sizeof(copy), "%s%s", files.dataFile, kRepairCopySuffix);
+        kept = length > 0 && static_cast<size_t>(length) < sizeof(copy) &&
+               host.KeepCopy(files.dataFile, copy);
     }
-    if (summary.corrected) {
-        host.ShowMessage(kCorrectedText, MessageIcon::Information);
+    const bool replaced = kept && host.ReplaceWith(files.dataSwap, files.dataFile);
+    if (!replaced && !quiet) {
+        Say(host, kSwapFailedText, MessageIcon::Warning);
+    }
+    // Nothing was corrected in a DataFile that was not replaced; a quiet run
+    // has nothing else to say.
+    if (summary.corrected && (replaced || !quiet)) {
+        Say(host, kCorrectedText, MessageIcon::Information);
     } else if (!quiet) {
-        host.ShowMessage(kDoneText, MessageIcon::Information);
+        Say(host, kDoneText, MessageIcon::Information);
     }
 }
 

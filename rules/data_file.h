@@ -8,6 +8,10 @@
 
 constexpr char kDataFileName[] = "Velloran_DEVORA.dta.txt";
 constexpr char kDataSwapName[] = "Velloran_DataSwap.txt";
+// The backups rotated at Exit: the DataFile of the last Exit that changed
+// it, and the one before.
+constexpr char kDataFileBackupName[] = "Velloran_DEVORA.dta.txt.old";
+constexpr char kDataFileOlderBackupName[] = "Velloran_DEVORA.dta.txt.old.old";
 constexpr size_t kLineLength = 1040;  // line buffers; a read takes at most 1039 bytes
 
 // Opens a file in text mode ("rt", "a+t", "w+t"): CRLF is written for every

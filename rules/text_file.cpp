@@ -1,8 +1,13 @@
 #include "rules/text_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <chrono>
+#include <thread>
+
+#include "base/short_hold.h"
 #include "rules/data_file.h"
 
 #ifdef _WIN32
@@ -51,7 +56,7 @@ AppendOutcome AppendBytesDurably(const char* name, const std::string& bytes) {
     // (text mode would translate them in pieces, one WriteFile each).
     int fd = _open(name, _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
-        return AppendOutcome::OpenFailed;
+        return ShortHoldRefusedOpen() ? AppendOutcome::Held : AppendOutcome::OpenFailed;
     }
     const int64_t lengthBefore = _lseeki64(fd, 0, SEEK_END);
     const bool written = lengthBefore >= 0 &&
@@ -101,6 +106,7 @@ TextScan ScanTextFile(const char* name) {
     TextScan scan;
     FILE* file = fopen(name, "rb");
     if (!file) {
+        scan.held = ShortHoldRefusedOpen();
         return scan;
     }
     int64_t offset = 0;
@@ -137,6 +143,23 @@ TextScan ScanTextFile(const char* name) {
     }
     scan.size = offset;
     return scan;
+}
+
+bool ShortHoldRefusedOpen() {
+#ifdef _WIN32
+    // The C runtime keeps the system's error of its failed open.
+    constexpr unsigned long kSharingViolation = 32;
+    constexpr unsigned long kLockViolation = 33;
+    constexpr unsigned long kAccessDenied = 5;
+    const unsigned long error = _doserrno;
+    return error == kSharingViolation || error == kLockViolation || error == kAccessDenied;
+#else
+    return false;
+#endif
+}
+
+void WaitForShortHold() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kShortHoldWaitMilliseconds));
 }
 
 namespace {

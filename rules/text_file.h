@@ -30,13 +30,31 @@ struct TextScan {
     bool nulByte = false;
     bool loneCarriageReturn = false;
     int lastByteBeforeMark = -1;  // -1 when nothing comes before it
+    // The file could not be opened because another program has it open for
+    // the moment (ShortHoldRefusedOpen).
+    bool held = false;
 };
 
 TextScan ScanTextFile(const char* name);
 
-enum class AppendOutcome { Appended, OpenFailed, WriteFailed };
+enum class AppendOutcome {
+    Appended,
+    OpenFailed,
+    Held,  // another program has the file open for the moment: try again
+    WriteFailed,
+};
 
 // Appends `bytes` (binary, no translation) to the end of `name`, created when
 // missing, with one write, and flushes them to the disk before returning.
 // When the write or the flush fails the file is cut back to its length before.
 AppendOutcome AppendBytesDurably(const char* name, const std::string& bytes);
+
+// Whether the open that just failed was refused because another program has
+// the file open (on Windows a sharing or lock violation, or access denied,
+// which is also what a move over an open file answers). Never natively,
+// where files are not opened exclusively.
+bool ShortHoldRefusedOpen();
+
+// Blocks for the wait between two tries of an open that another program
+// refused for the moment (base/short_hold.h).
+void WaitForShortHold();

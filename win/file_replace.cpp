@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "win/file_calls.h"
+
 namespace {
 
 constexpr DWORD kChunk = 64 * 1024;
@@ -23,7 +25,7 @@ public:
     bool Close() {
         bool closed = true;
         if (Valid()) {
-            closed = CloseHandle(handle_) != FALSE;
+            closed = UsedFileCalls().closeHandle(handle_) != FALSE;
             handle_ = INVALID_HANDLE_VALUE;
         }
         return closed;
@@ -35,9 +37,15 @@ private:
 
 HANDLE OpenForReading(const char* name) {
     // Shared as the C runtime shares: an editor that has the file open does
-    // not stop the read.
-    return CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // not stop the read, and neither does the DataFile's own hold.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    RetryWhileHeld([&] {
+        handle = UsedFileCalls().createFile(
+            name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+    });
+    return handle;
 }
 
 // Reads up to `size` bytes, fewer only at the end of the file; -1 on error.
@@ -45,7 +53,7 @@ long ReadFull(HANDLE file, char* buffer, DWORD size) {
     DWORD total = 0;
     while (total < size) {
         DWORD got = 0;
-        if (!ReadFile(file, buffer + total, size - total, &got, nullptr)) {
+        if (!UsedFileCalls().readFile(file, buffer + total, size - total, &got, nullptr)) {
             return -1;
         }
         if (got == 0) {
@@ -56,19 +64,43 @@ long ReadFull(HANDLE file, char* buffer, DWORD size) {
     return static_cast<long>(total);
 }
 
-// The whole of `source` into `copy`, then flushed to the disk.
-bool WriteFlushedCopy(const char* source, const char* copy) {
-    FileHandle in(OpenForReading(source));
-    if (!in.Valid()) {
-        return false;
+bool WriteAll(HANDLE file, const char* bytes, DWORD length) {
+    DWORD put = 0;
+    return UsedFileCalls().writeFile(file, bytes, length, &put, nullptr) && put == length;
+}
+
+// Moves `from` to `to`, waiting out a short hold of either.
+bool Move(const char* from, const char* to, DWORD flags) {
+    return RetryWhileHeld([&] { return UsedFileCalls().moveFileEx(from, to, flags) != FALSE; });
+}
+
+bool NameWithSuffix(const char* name, const char* suffix, char* out, size_t size) {
+    const int length = snprintf(out, size, "%s%s", name, suffix);
+    return length > 0 && static_cast<size_t>(length) < size;
+}
+
+}  // namespace
+
+void ContentStamp::Add(const char* bytes, size_t length) {
+    uint64_t hash = digest;
+    for (size_t i = 0; i < length; ++i) {
+        hash ^= static_cast<unsigned char>(bytes[i]);
+        hash *= 1099511628211ull;
     }
-    FileHandle out(CreateFileA(copy, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.Valid()) {
-        return false;
-    }
+    digest = hash;
+    size += length;
+}
+
+bool PathExists(const char* name) {
+    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool StampFile(const char* name, uint64_t prefixLength, ContentStamp* prefix, ContentStamp* whole) {
+    *prefix = ContentStamp{};
+    *whole = ContentStamp{};
+    FileHandle in(OpenForReading(name));
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
-    if (!buffer) {
+    if (!in.Valid() || !buffer) {
         return false;
     }
     for (;;) {
@@ -77,33 +109,110 @@ bool WriteFlushedCopy(const char* source, const char* copy) {
             return false;
         }
         if (got == 0) {
-            break;
+            return true;
         }
-        DWORD put = 0;
-        if (!WriteFile(out.Get(), buffer.get(), static_cast<DWORD>(got), &put, nullptr) ||
-            put != static_cast<DWORD>(got)) {
+        const uint64_t room = prefixLength - prefix->size;
+        prefix->Add(buffer.get(), static_cast<size_t>(room < static_cast<uint64_t>(got)
+                                                          ? room
+                                                          : static_cast<uint64_t>(got)));
+        whole->Add(buffer.get(), static_cast<size_t>(got));
+    }
+}
+
+bool WriteFlushedPieces(const char* copy, const FilePiece* pieces, size_t count, bool append,
+                        ContentStamp* stamp) {
+    HANDLE created = INVALID_HANDLE_VALUE;
+    RetryWhileHeld([&] {
+        created = UsedFileCalls().createFile(copy, append ? FILE_APPEND_DATA : GENERIC_WRITE, 0,
+                                             nullptr, append ? OPEN_EXISTING : CREATE_ALWAYS,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        return created != INVALID_HANDLE_VALUE;
+    });
+    FileHandle out(created);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    if (!out.Valid() || !buffer) {
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        FileHandle in(OpenForReading(pieces[i].name));
+        if (!in.Valid()) {
             return false;
+        }
+        LARGE_INTEGER offset;
+        offset.QuadPart = static_cast<LONGLONG>(pieces[i].offset);
+        if (!SetFilePointerEx(in.Get(), offset, nullptr, FILE_BEGIN)) {
+            return false;
+        }
+        uint64_t left = pieces[i].length;
+        while (left > 0) {
+            const DWORD want = left < kChunk ? static_cast<DWORD>(left) : kChunk;
+            const long got = ReadFull(in.Get(), buffer.get(), want);
+            if (got < 0 || (got == 0 && pieces[i].length != kToTheEnd)) {
+                return false;  // shorter than it was a moment ago
+            }
+            if (got == 0) {
+                break;
+            }
+            if (!WriteAll(out.Get(), buffer.get(), static_cast<DWORD>(got))) {
+                return false;
+            }
+            if (stamp) {
+                stamp->Add(buffer.get(), static_cast<size_t>(got));
+            }
+            if (left != kToTheEnd) {
+                left -= static_cast<uint64_t>(got);
+            }
         }
     }
     // On the disk before it takes the target's name: otherwise a power cut
     // soon after the move could leave the name on an empty file.
-    return FlushFileBuffers(out.Get()) != FALSE && out.Close();
+    return UsedFileCalls().flushFileBuffers(out.Get()) != FALSE && out.Close();
 }
-
-}  // namespace
 
 bool ReplaceWithCopyOf(const char* source, const char* target) {
     char copy[MAX_PATH + sizeof(kReplacementSuffix)];
-    const int length = snprintf(copy, sizeof(copy), "%s%s", target, kReplacementSuffix);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof(copy)) {
+    if (!NameWithSuffix(target, kReplacementSuffix, copy, sizeof(copy))) {
         return false;
     }
-    if (!WriteFlushedCopy(source, copy) ||
-        !MoveFileExA(copy, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(copy);
+    const FilePiece whole = {source, 0, kToTheEnd};
+    if (!WriteFlushedPieces(copy, &whole, 1, false, nullptr) ||
+        !Move(copy, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        UsedFileCalls().deleteFile(copy);
         return false;
     }
     return true;
+}
+
+bool RotateCopies(const char* source, const char* newer, const char* older) {
+    // A copy, not a move: until `newer` is replaced by the second step it
+    // still holds its content, and after the second step `older` does.
+    if (!ReplaceWithCopyOf(newer, older) && PathExists(newer)) {
+        return false;
+    }
+    return ReplaceWithCopyOf(source, newer);
+}
+
+bool PutBackLeftoverCopy(const char* target) {
+    if (PathExists(target)) {
+        return false;
+    }
+    char copy[MAX_PATH + sizeof(kReplacementSuffix)];
+    char replaced[MAX_PATH + sizeof(kReplacedSuffix)];
+    if (!NameWithSuffix(target, kReplacementSuffix, copy, sizeof(copy)) ||
+        !NameWithSuffix(target, kReplacedSuffix, replaced, sizeof(replaced))) {
+        return false;
+    }
+    // Both there: the replacement stopped between moving the old file away
+    // and moving the new one in. The old one holds every Rule the new one
+    // was made from, and any another program added in between.
+    if (PathExists(copy) && PathExists(replaced)) {
+        if (!Move(replaced, target, MOVEFILE_WRITE_THROUGH)) {
+            return false;
+        }
+        UsedFileCalls().deleteFile(copy);
+        return true;
+    }
+    return PathExists(copy) && Move(copy, target, MOVEFILE_WRITE_THROUGH);
 }
 
 FileComparison CompareFiles(const char* first, const char* other) {

@@ -1,22 +1,51 @@
 #pragma once
 
 // Replacing a file so that a kill, a crash or a power cut at any moment
-// leaves either the old file or the whole new one, never a torn or empty one.
+// leaves either the old file or the whole new one, never a torn or empty one;
+// and the small tools the guarded replacement of the DataFile
+// (win/held_file.h) is made of.
 
 #include <cstddef>
+#include <cstdint>
 
 // What the copy beside a target is called while it is being written:
 // "<target>.new", e.g. "Velloran_DEVORA.dta.txt.new". A kill may leave one
-// behind; the next replacement of the same target overwrites it.
+// behind; the next replacement of the same target overwrites it, and the
+// next start puts it back when the target itself is missing
+// (PutBackLeftoverCopy).
 constexpr char kReplacementSuffix[] = ".new";
+
+// What the DataFile's guarded replacement (win/held_file.h) calls the file
+// it moved out of the DataFile's place, until it has seen that the file
+// holds nothing more than what was read: "<target>.replaced".
+constexpr char kReplacedSuffix[] = ".replaced";
 
 // Gives `target` the content of `source`: the bytes are copied to a new file
 // beside the target, flushed to the disk (FlushFileBuffers), and moved over
-// the target in one step (MoveFileExA, replacing it, write-through). A target
-// held open by another program cannot be replaced: that fails like any other
+// the target in one step (MoveFileExA, replacing it, write-through). Each
+// step waits out a short hold of another program (win/file_calls.h); a
+// target held open for longer cannot be replaced: that fails like any other
 // step. False on failure; the target is then as it was and the new file
 // gone. `source` is never changed.
 bool ReplaceWithCopyOf(const char* source, const char* target);
+
+// Two generations of copies of `source`: `older` gets the content of
+// `newer`, then `newer` the content of `source`, each by ReplaceWithCopyOf.
+// The second step runs only when the first succeeded or there was no
+// `newer` yet, so a failed step never pushes a generation out: every
+// content that was there before is still in one of the files. True when
+// `newer` now holds `source`.
+bool RotateCopies(const char* source, const char* newer, const char* older);
+
+// The start-up half of a replacement that a kill or a power cut cut short
+// (on FAT32 and exFAT the move over a file is not journaled: the old file
+// may be gone before the new one has its name). When `target` is missing
+// and a copy beside it is there, the copy gets the target's name: a copy is
+// flushed before anything is moved, so it is whole. Of the DataFile's two
+// (win/held_file.h), the file it held before ("<target>.replaced") goes
+// back first, as it holds every Rule the other was made from. True when a
+// file was put back.
+bool PutBackLeftoverCopy(const char* target);
 
 // How two files compare byte for byte.
 enum class FileComparison {
@@ -26,3 +55,40 @@ enum class FileComparison {
 };
 
 FileComparison CompareFiles(const char* first, const char* other);
+
+// A run of bytes told by its length and a 64-bit FNV-1a digest: enough to
+// see whether a file still holds what was read from it.
+struct ContentStamp {
+    uint64_t size = 0;
+    uint64_t digest = 14695981039346656037ull;
+
+    void Add(const char* bytes, size_t length);
+    bool operator==(const ContentStamp& other) const {
+        return size == other.size && digest == other.digest;
+    }
+    bool operator!=(const ContentStamp& other) const { return !(*this == other); }
+};
+
+constexpr uint64_t kToTheEnd = UINT64_MAX;
+
+// The stamps of the first `prefixLength` bytes of the file `name` and of the
+// whole file; false when it cannot be read (the prefix stamp then covers
+// what there was, when the file is shorter).
+bool StampFile(const char* name, uint64_t prefixLength, ContentStamp* prefix, ContentStamp* whole);
+
+// Part of a file: `length` bytes from `offset`, or all from there to its end.
+struct FilePiece {
+    const char* name;
+    uint64_t offset;
+    uint64_t length;
+};
+
+// Writes the pieces, one after the other, to `copy` (created, or added to
+// its end when `append`), flushes it to the disk and closes it. `stamp` goes
+// on from its value over every byte written. False on failure, `copy` then
+// possibly half written.
+bool WriteFlushedPieces(const char* copy, const FilePiece* pieces, size_t count, bool append,
+                        ContentStamp* stamp);
+
+// Whether the file or folder `name` is there.
+bool PathExists(const char* name);

@@ -3,23 +3,30 @@
 #include <windows.h>
 
 #include "rules/compaction.h"
+#include "win/held_file.h"
 
-// The program's compaction host: message boxes owned by `owner`, and the
-// DataFile replaced by a flushed copy of the DataSwap moved over it in one
-// step (ReplaceWithCopyOf), so that no kill leaves it torn. The DataSwap
-// stays on disk with the compacted content.
+// The program's compaction host: message boxes owned by `owner`; the
+// DataFile held against other writers from before it is read until it is
+// replaced (HeldFile), and replaced by a flushed copy of the DataSwap in a
+// way that keeps whatever another program wrote in the moment the hold must
+// end (ReplaceHeldFile). The DataSwap stays on disk with the compacted
+// content.
 class Win32CompactionHost : public CompactionHost {
 public:
     explicit Win32CompactionHost(HWND owner) : owner_(owner) {}
 
     void ShowMessage(const char* text, MessageIcon icon) override;
+    bool HoldDataFile(const char* dataFile) override;
+    void ReleaseDataFile() override;
+    bool KeepCopy(const char* file, const char* copy) override;
     bool ReplaceWith(const char* source, const char* target) override;
 
 private:
     HWND owner_;
+    HeldFile held_;
 };
 
 // Rewrites the DataFile with one Rule per path and without NULL or invalid
 // Rules, through the DataSwap. Quiet runs show only the "errors corrected"
-// notice.
+// notice, and that only when the DataFile was replaced.
 void CompressAndRepairDataFile(HWND owner, bool quiet);

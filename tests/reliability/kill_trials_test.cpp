@@ -26,6 +26,7 @@
 #include "reliability/large_data_file.h"
 #include "rules/win32/append_rule.h"
 #include "rules/win32/compress_repair.h"
+#include "rules/win32/data_file_leftovers.h"
 #include "support/box_answerer.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
@@ -295,6 +296,9 @@ protected:
             DeleteFileA("Velloran_DataSwap.txt");
             figures->inside += KillDuring(mode, window, trial >= trials);
             ++figures->trials;
+            // What the next start does first: a kill between moving the old
+            // DataFile away and the new one in leaves both beside the name.
+            PutBackLeftoverDataFiles();
             const std::string now = ReadFileBytes(kDataFile);
             if (now == before) {
                 ++figures->before;
@@ -423,9 +427,9 @@ TEST_F(KillTrials, TheCopyOfOldTearsTheDataFile) {
     EXPECT_GT(figures.broken, 0);
 }
 
-// Another process holding the DataFile: Compress & Repair cannot replace it
-// and says so, AppendRule writes only where the sharing lets it, and the
-// Rules stay whole either way.
+// Another process holding the DataFile open for writing: Compress & Repair
+// cannot hold it for its reading and says so, AppendRule writes only where
+// the sharing lets it, and the Rules stay whole either way.
 TEST(HeldByAnotherProcess, TheDataFileKeepsEveryRule) {
     CurrentScratchFolder folder;
     BoxAnswerer answerer;
@@ -433,9 +437,6 @@ TEST(HeldByAnotherProcess, TheDataFileKeepsEveryRule) {
     const std::string rule = "C:\\B.EXE\r\nNULL\r\n";
     const char kCannotRead[] =
         "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.";
-    const char kSwapFailed[] =
-        "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.";
-    const char kDone[] = "Compress & Repair DataFile - DONE.";
     const char kAppendError[] = "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.";
     const struct {
         const char* share;  // as the holder opens the DataFile
@@ -443,8 +444,8 @@ TEST(HeldByAnotherProcess, TheDataFileKeepsEveryRule) {
         bool appended;
     } cases[] = {
         {"0", {kCannotRead}, false},
-        {"1", {kSwapFailed, kDone}, false},  // FILE_SHARE_READ
-        {"3", {kSwapFailed, kDone}, true},   // and FILE_SHARE_WRITE
+        {"1", {kCannotRead}, false},  // FILE_SHARE_READ
+        {"3", {kCannotRead}, true},   // and FILE_SHARE_WRITE
     };
     for (const auto& c : cases) {
         WriteFileBytes(kDataFile, before);

@@ -110,6 +110,7 @@ FailedRun RunFailingFrom(size_t allowed, const std::function<void()>& call) {
 class CountingHost : public CompactionHost {
 public:
     void ShowMessage(const char*, MessageIcon) override { ++messages; }
+    bool KeepCopy(const char* file, const char* copy) override { return ReplaceWith(file, copy); }
     bool ReplaceWith(const char* source, const char* target) override {
         ++copies;
         FILE* in = fopen(source, "rb");

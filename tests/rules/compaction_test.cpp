@@ -96,14 +96,86 @@ TEST_F(CompactionTest, WithoutADataFileOnlyALoudRunSpeaks) {
 }
 
 TEST_F(CompactionTest, AFailedCopyLeavesTheDataFileAndReportsBeforeTheNotice) {
+    // A loud run reports the failure, then its notice; a quiet run that
+    // replaced nothing corrected nothing and says nothing. The copy a repair
+    // keeps comes first: without it nothing is replaced either.
     const std::string before = "a\nHIGH_PRIORITY_CLASS\na\nIDLE_PRIORITY_CLASS\nb\nSLOW\n";
-    host_.replaceFails = true;
-    Compact(before, false);
-    EXPECT_EQ(host_.messages, (Messages{kSwapFailed, kCorrected}));
-    EXPECT_EQ(ReadFileBytes(files_.dataFile), before);
-    EXPECT_EQ(ReadFileBytes(files_.dataSwap), "A\r\nIDLE_PRIORITY_CLASS\r\n");
-    Compact(before, true);
-    EXPECT_EQ(host_.messages, Messages{kCorrected});
+    for (bool copyFails : {false, true}) {
+        const char* name = copyFails ? "the copy fails" : "the replacement fails";
+        host_.replaceFails = !copyFails;
+        host_.keepFails = copyFails;
+        Compact(before, false);
+        EXPECT_EQ(host_.messages, (Messages{kSwapFailed, kCorrected})) << name;
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), before) << name;
+        EXPECT_EQ(ReadFileBytes(files_.dataSwap), "A\r\nIDLE_PRIORITY_CLASS\r\n") << name;
+        Compact(before, true);
+        EXPECT_EQ(host_.messages, Messages{}) << name << " (quiet)";
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), before) << name << " (quiet)";
+        EXPECT_EQ(host_.replacements, 0) << name;
+    }
+}
+
+TEST_F(CompactionTest, ARepairThatDropsLinesKeepsTheFileAsItWasBesideIt) {
+    // Enforcement pairs a path line only when a process matches it, so a
+    // Rule after a broken line may still work; the repair's strict pairing
+    // drops it. The file as it was, byte for byte, stays beside the
+    // DataFile, two generations of it; Rules that are only overridden,
+    // NULL Rules and blank lines are no loss and make no copy.
+    const std::string longLine = "C:\\" + std::string(1100, 'L') + ".EXE";
+    const std::string copyName = std::string(files_.dataFile) + ".before-repair";
+    const std::string olderCopyName = copyName + ".old";
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+        bool corrected;
+        bool copied;
+    } cases[] = {
+        {"a line longer than one read before working Rules",
+         "C:\\A.EXE\r\nHIGH_PRIORITY_CLASS\r\n" + longLine +
+             "\r\nIDLE_PRIORITY_CLASS\r\nC:\\B.EXE\r\nHIGH_PRIORITY_CLASS\r\n",
+         "C:\\A.EXE\r\nHIGH_PRIORITY_CLASS\r\n", true, true},
+        {"a class line missing in mid-file",
+         "P1\r\nHIGH_PRIORITY_CLASS\r\nP2\r\nP3\r\nIDLE_PRIORITY_CLASS\r\nP4\r\nHIGH_PRIORITY_"
+         "CLASS\r\n",
+         "P1\r\nHIGH_PRIORITY_CLASS\r\n", true, true},
+        {"a class that names no row", "a\r\nFAST\r\nb\r\nIDLE_PRIORITY_CLASS\r\n",
+         "B\r\nIDLE_PRIORITY_CLASS\r\n", true, true},
+        {"a last path line without its class", "a\r\nIDLE_PRIORITY_CLASS\r\nb\r\n",
+         "A\r\nIDLE_PRIORITY_CLASS\r\n", false, true},
+        {"a last path line without its line end", "a\r\nIDLE_PRIORITY_CLASS\r\nb",
+         "A\r\nIDLE_PRIORITY_CLASS\r\n", false, true},
+        {"a path equal to a written class line",
+         "A\nHIGH_PRIORITY_CLASS\nHIGH_PRIORITY_CLASS\nIDLE_PRIORITY_CLASS\n",
+         "A\r\nHIGH_PRIORITY_CLASS\r\n", false, true},
+        {"overridden, NULL and blank",
+         "a\n\nHIGH_PRIORITY_CLASS\nb\nNULL\n\n a \nidle_priority_class\n",
+         "A\r\nIDLE_PRIORITY_CLASS\r\n", false, false},
+        {"only NULL Rules", "a\r\nNULL\r\n", "", false, false},
+        {"empty", "", "", false, false},
+    };
+    for (bool quiet : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.name) + (quiet ? " (quiet)" : "");
+            remove(copyName.c_str());
+            remove(olderCopyName.c_str());
+            host_.keptCopies = 0;
+            Compact(c.before, quiet);
+            EXPECT_EQ(ReadFileBytes(files_.dataFile), c.after) << name;
+            const Messages notice = c.corrected ? Messages{kCorrected}
+                                    : quiet     ? Messages{}
+                                                : Messages{kDone};
+            EXPECT_EQ(host_.messages, notice) << name;
+            EXPECT_EQ(ReadFileBytes(copyName), c.copied ? c.before : "<missing>") << name;
+            EXPECT_EQ(host_.keptCopies, c.copied ? 1 : 0) << name;
+        }
+    }
+
+    // Rotated like the backups: the copy before the last goes one older.
+    Compact(cases[0].before, true);
+    Compact(cases[1].before, true);
+    EXPECT_EQ(ReadFileBytes(copyName), cases[1].before);
+    EXPECT_EQ(ReadFileBytes(olderCopyName), cases[0].before);
 }
 
 TEST_F(CompactionTest, ADataSwapThatCannotBeCreatedLeavesTheDataFile) {

@@ -95,6 +95,21 @@ void RecordingHost::ShowMessage(const char* text, MessageIcon icon) {
     messages.push_back(RecordedMessage{text, icon});
 }
 
+bool RecordingHost::KeepCopy(const char* file, const char* copy) {
+    if (keepFails || !FileExists(file)) {
+        return false;
+    }
+    const std::string older = std::string(copy) + ".old";
+    if (FileExists(copy) && !WriteFileBytes(older, ReadFileBytes(copy))) {
+        return false;
+    }
+    if (!WriteFileBytes(copy, ReadFileBytes(file))) {
+        return false;
+    }
+    ++keptCopies;
+    return true;
+}
+
 bool RecordingHost::ReplaceWith(const char* source, const char* target) {
     if (replaceFails || !FileExists(source)) {
         return false;

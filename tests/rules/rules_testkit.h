@@ -43,15 +43,19 @@ struct RecordedMessage {
 std::ostream& operator<<(std::ostream& out, const RecordedMessage& message);
 
 // Records messages; replaces as the program does, with the C library: a
-// copy beside the target ("<target>.new"), renamed over it.
+// copy beside the target ("<target>.new"), renamed over it. Keeps copies as
+// the program does: the previous copy to "<copy>.old", the file to "<copy>".
 class RecordingHost : public CompactionHost {
 public:
     void ShowMessage(const char* text, MessageIcon icon) override;
+    bool KeepCopy(const char* file, const char* copy) override;
     bool ReplaceWith(const char* source, const char* target) override;
 
     std::vector<RecordedMessage> messages;
     bool replaceFails = false;
+    bool keepFails = false;
     int replacements = 0;  // successful ones
+    int keptCopies = 0;    // successful ones
 };
 
 struct FakeProcess {

@@ -16,6 +16,7 @@
 #include "rules_testkit.h"
 #include "support/box_checks.h"
 #include "support/current_folder.h"
+#include "support/file_holder.h"
 
 namespace {
 
@@ -29,23 +30,6 @@ const char kSwapFailed[] =
 const char kCannotWrite[] = "ERROR(S: Could not open datafile 'Velloran_DataSwap.txt' for writing.";
 const char kCannotRead[] =
     "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.";
-
-// Another program holding the file open with the given sharing.
-class FileHolder {
-public:
-    FileHolder(const char* name, DWORD share)
-        : handle_(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~FileHolder() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-    }
-    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
 
 class RulesWin32Test : public ::testing::Test {
 protected:
@@ -89,7 +73,7 @@ TEST_F(RulesWin32Test, AppendRuleWritesTheRuleAndReportsOnlyFailures) {
     EXPECT_BOXES(answerer_.TakeSeen(), {}, "blank path");
 
     {
-        FileHolder editor(kDataFileName, 0);  // no sharing: cannot be opened
+        FileHolder editor(kDataFileName, GENERIC_READ | GENERIC_WRITE, 0);  // cannot be opened
         ASSERT_TRUE(editor.Held());
         char again[64] = "C:\\b.exe";
         AppendRule(owner_, again, className);
@@ -128,7 +112,8 @@ TEST_F(RulesWin32Test, ADataFileLockedAgainstWritingKeepsItsContent) {
     const std::string before = "a\nHIGH_PRIORITY_CLASS\na\nIDLE_PRIORITY_CLASS\n";
     WriteFileBytes(kDataFileName, before);
     {
-        FileHolder editor(kDataFileName, FILE_SHARE_READ);  // readable, not replaceable
+        // A reader that lets others read only: readable, not replaceable.
+        FileHolder editor(kDataFileName, GENERIC_READ, FILE_SHARE_READ);
         ASSERT_TRUE(editor.Held());
         CompressAndRepairDataFile(owner_, false);
         EXPECT_BOXES(
@@ -143,9 +128,10 @@ TEST_F(RulesWin32Test, ADataFileLockedAgainstWritingKeepsItsContent) {
 }
 
 TEST_F(RulesWin32Test, TheDataFileIsReplacedByAWholeCopyOrNotAtAll) {
-    // Another program holding the DataFile open: replacing it fails whatever
-    // that program shares, and the DataFile keeps every byte. Without any
-    // sharing it cannot even be read.
+    // Another program reading the DataFile without letting it be deleted:
+    // replacing it fails whatever else that program shares, and the DataFile
+    // keeps every byte. Without any sharing it cannot even be read. (Writers
+    // and readers that share deletion: rules_replacement_tests.)
     const std::string before = "a\nHIGH_PRIORITY_CLASS\na\nIDLE_PRIORITY_CLASS\n";
     const std::string compacted = "A\r\nIDLE_PRIORITY_CLASS\r\n";
     const struct {
@@ -165,7 +151,7 @@ TEST_F(RulesWin32Test, TheDataFileIsReplacedByAWholeCopyOrNotAtAll) {
         WriteFileBytes(kDataFileName, before);
         DeleteFileA(kDataSwapName);
         {
-            FileHolder editor(kDataFileName, c.share);
+            FileHolder editor(kDataFileName, GENERIC_READ, c.share);
             ASSERT_TRUE(editor.Held()) << c.name;
             CompressAndRepairDataFile(owner_, false);
             EXPECT_BOXES(answerer_.TakeSeen(), c.boxes, c.name);
@@ -228,7 +214,7 @@ TEST_F(RulesWin32Test, ALockedDataSwapIsReportedAndTheDataFileKept) {
     const std::string before = "a\r\nHIGH_PRIORITY_CLASS\r\na\r\nNULL\r\n";
     WriteFileBytes(kDataFileName, before);
     {
-        FileHolder editor(kDataSwapName, 0);
+        FileHolder editor(kDataSwapName, GENERIC_READ | GENERIC_WRITE, 0);
         ASSERT_TRUE(editor.Held());
         CompressAndRepairDataFile(owner_, false);
         EXPECT_BOXES(answerer_.TakeSeen(), {{kCannotWrite, BoxIcon::Warning, owner_}}, "loud");
@@ -244,7 +230,7 @@ TEST_F(RulesWin32Test, ALockedDataFileStopsEnforcementSilently) {
     WriteFileBytes(kDataFileName, std::string(path) + "\nIDLE_PRIORITY_CLASS\nC:\\x.exe\nFAST\n");
     SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
     {
-        FileHolder editor(kDataFileName, 0);
+        FileHolder editor(kDataFileName, GENERIC_READ | GENERIC_WRITE, 0);
         ASSERT_TRUE(editor.Held());
         ApplyRequestedPriorities(owner_);
     }

@@ -1,0 +1,16 @@
+#include "win/file_calls.h"
+
+FileCalls RealFileCalls() {
+    return FileCalls{::CreateFileA, ::ReadFile,    ::WriteFile,  ::FlushFileBuffers,
+                     ::CloseHandle, ::MoveFileExA, ::DeleteFileA};
+}
+
+FileCalls& UsedFileCalls() {
+    static FileCalls calls = RealFileCalls();
+    return calls;
+}
+
+bool IsShortHoldError(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_ACCESS_DENIED;
+}
