@@ -184,9 +184,9 @@ int OtherWriter::counter_ = 0;
 
 // The Rules of a DataFile as the program's readers pair them: path (trimmed,
 // upper-cased) to the classes it is given.
-std::unordered_multimap<std::string, std::string> PairedRules() {
+std::unordered_multimap<std::string, std::string> PairedRules(const std::string& file = kDataFile) {
     std::vector<Rule> rules;
-    ReadPairedRules(kDataFile, &rules);
+    ReadPairedRules(file.c_str(), &rules);
     std::unordered_multimap<std::string, std::string> byPath;
     for (Rule& rule : rules) {
         byPath.emplace(std::move(rule.path), std::move(rule.className));
@@ -217,6 +217,7 @@ struct Figures {
     int failed = 0;
     int lost = 0;          // Rules whose write succeeded, missing afterwards
     int lostOriginal = 0;  // paths the DataFile held before, missing afterwards
+    int leftovers = 0;     // copies a replacement left beside the DataFile
     double longestWindowMillis = 0;
     std::map<std::string, int> boxes;  // what the compaction showed, how often
 };
@@ -224,12 +225,12 @@ struct Figures {
 void Print(const char* kind, const Figures& figures) {
     printf(
         "writer trials %s: %d rounds, %d left the DataFile compacted; %d writes succeeded, %d "
-        "inside "
-        "the compaction's window, %d held off and retried (%d of them inside); %d given up, %d "
-        "failed; %d Rules lost, %d of the DataFile's paths lost; longest window %.0f ms\n",
+        "inside the compaction's window, %d held off and retried (%d of them inside); %d given "
+        "up, %d failed; %d Rules lost, %d of the DataFile's paths lost, %d copies left beside "
+        "it; longest window %.0f ms\n",
         kind, figures.rounds, figures.compacted, figures.writes, figures.inside, figures.heldOff,
         figures.heldOffInside, figures.gaveUp, figures.failed, figures.lost, figures.lostOriginal,
-        figures.longestWindowMillis);
+        figures.leftovers, figures.longestWindowMillis);
     for (const auto& box : figures.boxes) {
         std::string text = box.first;
         std::replace(text.begin(), text.end(), '\n', ' ');
@@ -296,6 +297,22 @@ protected:
                 swap != "<missing>" && now.size() < base_.size() && now.rfind(swap, 0) == 0;
             figures.compacted += compacted;
 
+            // Files a replacement left beside the DataFile: what they hold
+            // is in no reader's sight. Where the lost Rules went is told
+            // below.
+            std::vector<std::pair<std::string, std::unordered_multimap<std::string, std::string>>>
+                beside;
+            for (const char* suffix : {".new", ".replaced"}) {
+                const std::string name = std::string(kDataFile) + suffix;
+                if (FileExists(name)) {
+                    ++figures.leftovers;
+                    beside.emplace_back(name, PairedRules(name));
+                    printf("round %d (%s): %s left beside the DataFile, %zu bytes (DataFile %zu)\n",
+                           round, mode.c_str(), name.c_str(), ReadFileBytes(name).size(),
+                           now.size());
+                    DeleteFileA(name.c_str());
+                }
+            }
             const WriterLog log = ReadWriterLog();
             EXPECT_EQ(log.frequency, CounterFrequency()) << "the writer's clock differs";
             figures.gaveUp += static_cast<int>(log.gaveUp.size());
@@ -317,6 +334,15 @@ protected:
                 printf("\n");
             }
             const auto rules = PairedRules();
+            auto whereElse = [&](const std::string& path, const char* className) {
+                std::string where;
+                for (const auto& file : beside) {
+                    if (HasRule(file.second, path, className)) {
+                        where += ", in " + file.first;
+                    }
+                }
+                return where;
+            };
             for (const Write& write : log.succeeded) {
                 const bool inside = write.done >= start && write.done <= end;
                 ++figures.writes;
@@ -327,19 +353,25 @@ protected:
                     ++figures.lost;
                     printf(
                         "round %d (%s, %s): lost %s, held off %d times, its write from %+.1f to "
-                        "%+.1f ms of the compaction's start (window %.1f ms)\n",
+                        "%+.1f ms of the compaction's start (window %.1f ms)%s\n",
                         round, mode.c_str(), quiet ? "quiet" : "loud", write.path.c_str(),
                         write.heldOff, (write.began - start) * millisPerCount,
-                        (write.done - start) * millisPerCount, (end - start) * millisPerCount);
+                        (write.done - start) * millisPerCount, (end - start) * millisPerCount,
+                        whereElse(write.path, kWrittenClass).c_str());
                 }
             }
             int lostOriginal = 0;
+            std::map<std::string, int> lostOriginalBeside;
             for (const std::string& path : basePaths_) {
-                lostOriginal += !HasRule(rules, path, nullptr);
+                if (!HasRule(rules, path, nullptr)) {
+                    ++lostOriginal;
+                    ++lostOriginalBeside[whereElse(path, nullptr)];
+                }
             }
-            if (lostOriginal > 0) {
-                printf("round %d (%s, %s): %d of the DataFile's %zu paths lost\n", round,
-                       mode.c_str(), quiet ? "quiet" : "loud", lostOriginal, basePaths_.size());
+            for (const auto& where : lostOriginalBeside) {
+                printf("round %d (%s, %s): %d of the DataFile's %zu paths lost%s\n", round,
+                       mode.c_str(), quiet ? "quiet" : "loud", where.second, basePaths_.size(),
+                       where.first.c_str());
             }
             figures.lostOriginal += lostOriginal;
         }
@@ -352,6 +384,7 @@ protected:
         EXPECT_EQ(figures.rounds, rounds);
         EXPECT_EQ(figures.lost, 0);
         EXPECT_EQ(figures.lostOriginal, 0);
+        EXPECT_EQ(figures.leftovers, 0);
         EXPECT_EQ(figures.gaveUp, 0);
         EXPECT_EQ(figures.failed, 0);
         EXPECT_GT(figures.inside + figures.heldOff, 0) << "no write met the compaction";
