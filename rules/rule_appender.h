@@ -14,5 +14,8 @@ enum class AppendResult {
 
 // Trims both texts in place and appends them as one Rule to `fileName`
 // (created when missing). A Rule is written completely or not at all: a
-// half-written one would pair every later line wrongly.
+// half-written one would pair every later line wrongly. While another
+// program has the file open so that it cannot be written (a Compress &
+// Repair of another copy, a virus scanner), it tries again for about a
+// second (base/short_hold.h) before it reports OpenFailed.
 AppendResult AppendRuleToFile(const char* fileName, char* path, char* className);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/file_bytes.h"
+#include "support/file_holder.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -94,6 +95,47 @@ TEST(BackupRotation, ABackupHeldOpenByAnotherProgramIsLeftWhole) {
     EXPECT_EQ(ReadFileBytes(kOldOld), "B\r\n");
     EXPECT_EQ(ReadFileBytes(kDataFile), "C\r\n");
     EXPECT_FALSE(FileExists(std::string(kOld) + ".new"));
+}
+
+TEST(BackupRotation, AStepThatFailsPushesNoGenerationOut) {
+    // ".old.old" held by another program for longer than the wait: it
+    // cannot take ".old"'s content, so ".old" must not take the DataFile's
+    // either, or "B" would be in no file at all.
+    CurrentScratchFolder folder;
+    WriteFileBytes(kDataFile, "C\r\n");
+    WriteFileBytes(kOld, "B\r\n");
+    WriteFileBytes(kOldOld, "A\r\n");
+    {
+        FileHolder holder(kOldOld, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(holder.Held());
+        RotateDataFileBackups();
+    }
+    EXPECT_EQ(ReadFileBytes(kDataFile), "C\r\n");
+    EXPECT_EQ(ReadFileBytes(kOld), "B\r\n");
+    EXPECT_EQ(ReadFileBytes(kOldOld), "A\r\n");
+    EXPECT_FALSE(FileExists(std::string(kOldOld) + ".new"));
+    // Free again, the next Exit rotates.
+    RotateDataFileBackups();
+    EXPECT_EQ(ReadFileBytes(kOld), "C\r\n");
+    EXPECT_EQ(ReadFileBytes(kOldOld), "B\r\n");
+}
+
+TEST(BackupRotation, AShortHoldIsWaitedOut) {
+    // A scanner looking at a backup or at the DataFile for 200 ms, as one
+    // does at a file just written: the rotation waits and completes.
+    for (const char* held : {kDataFile, kOld, kOldOld}) {
+        CurrentScratchFolder folder;
+        WriteFileBytes(kDataFile, "C\r\n");
+        WriteFileBytes(kOld, "B\r\n");
+        WriteFileBytes(kOldOld, "A\r\n");
+        {
+            FileHolder holder(held, GENERIC_READ, 0, 200);
+            ASSERT_TRUE(holder.Held()) << held;
+            RotateDataFileBackups();
+        }
+        EXPECT_EQ(ReadFileBytes(kOld), "C\r\n") << held;
+        EXPECT_EQ(ReadFileBytes(kOldOld), "B\r\n") << held;
+    }
 }
 
 TEST(BackupRotation, TwoShutdownsKeepTheDataFileOfOneShutdownEarlier) {

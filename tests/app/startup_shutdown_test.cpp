@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "app/tray_icon.h"
 #include "support/box_answerer.h"
+#include "support/helper_process.h"
 #include "ui/refresh_cycle.h"
 
 namespace {
@@ -117,6 +118,30 @@ TEST(StartUpAndShutDown, TheIconComesBackWhenTheShellMakesANewNotificationArea) 
     EXPECT_EQ(ShutDown(), 1);
     ASSERT_EQ(gTrayNotifications.size(), 4u);
     EXPECT_EQ(gTrayNotifications.back().message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_TRUE(answerer.Seen().empty());
+}
+
+TEST(StartUpAndShutDown, ADataFileLeftUnderItsCopysNameIsPutBackBeforeTheFirstPass) {
+    // A power cut in the middle of a replacement on a USB stick (FAT32 moves
+    // are not journaled) can leave the DataFile only as its flushed copy.
+    // Start-up gives it its name back, so the first enforcement pass, made
+    // with the main window, already applies its Rules.
+    CurrentScratchFolder folder;
+    WriteFileBytes("TermsAccepted.txt", kAcceptance);
+    HelperProcess helper(folder.Path() + "\\kept.exe");
+    ASSERT_TRUE(helper.Running());
+    helper.SetPriority(NORMAL_PRIORITY_CLASS);
+    const std::string rules = helper.ReportedPath() + "\r\nIDLE_PRIORITY_CLASS\r\n";
+    WriteFileBytes("Velloran_DEVORA.dta.txt.new", rules);
+    WriteFileBytes("Velloran_DEVORA.dta.txt.old.new", "older\r\n");
+    BoxAnswerer answerer;
+
+    ASSERT_TRUE(StartUp(GetModuleHandleA(nullptr)));
+    EXPECT_EQ(helper.PriorityClass(), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
+    EXPECT_EQ(ReadFileBytes("Velloran_DEVORA.dta.txt"), rules);
+    EXPECT_FALSE(FileExists("Velloran_DEVORA.dta.txt.new"));
+    EXPECT_EQ(ReadFileBytes("Velloran_DEVORA.dta.txt.old"), "older\r\n");
+    EXPECT_EQ(ShutDown(), 1);
     EXPECT_TRUE(answerer.Seen().empty());
 }
 

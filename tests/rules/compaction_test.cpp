@@ -178,6 +178,35 @@ TEST_F(CompactionTest, ARepairThatDropsLinesKeepsTheFileAsItWasBesideIt) {
     EXPECT_EQ(ReadFileBytes(olderCopyName), cases[0].before);
 }
 
+TEST_F(CompactionTest, TheDataFileIsHeldFromBeforeTheReadingUntilTheReplacement) {
+    // What another program wrote before the hold began is compacted with
+    // the rest; the hold lasts until the file is replaced and ends before
+    // any message, which may stay up for long.
+    host_.onHold = [&] {
+        FILE* writer = fopen(files_.dataFile, "ab");
+        ASSERT_NE(writer, nullptr);
+        fputs("c:\\written.exe\r\nhigh_priority_class\r\n", writer);
+        fclose(writer);
+    };
+    Compact("a\r\nIDLE_PRIORITY_CLASS\r\nb\r\nFAST\r\n", false);
+    EXPECT_EQ(ReadFileBytes(files_.dataFile),
+              "A\r\nIDLE_PRIORITY_CLASS\r\nC:\\WRITTEN.EXE\r\nHIGH_PRIORITY_CLASS\r\n");
+    EXPECT_EQ(host_.calls, (std::vector<std::string>{"hold", "keep", "replace", "release",
+                                                     "message", "release"}));
+    EXPECT_EQ(host_.messages, Messages{kCorrected});
+
+    // A DataFile that cannot be held is not read at all.
+    host_.onHold = nullptr;
+    host_.holdFails = true;
+    host_.calls.clear();
+    Compact("a\r\nIDLE_PRIORITY_CLASS\r\n", false);
+    EXPECT_EQ(host_.messages, Messages{kCannotRead});
+    EXPECT_EQ(host_.calls, (std::vector<std::string>{"hold", "release", "message", "release"}));
+    EXPECT_EQ(ReadFileBytes(files_.dataFile), "a\r\nIDLE_PRIORITY_CLASS\r\n");
+    Compact("a\r\nIDLE_PRIORITY_CLASS\r\n", true);
+    EXPECT_EQ(host_.messages, Messages{});
+}
+
 TEST_F(CompactionTest, ADataSwapThatCannotBeCreatedLeavesTheDataFile) {
     std::filesystem::create_directory(files_.dataSwap);
     const std::string before = "a\nHIGH_PRIORITY_CLASS\n";

@@ -26,9 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string content(reinterpret_cast<const char*>(data), size);
     bool quiet = size > 0 && (data[0] & 1);
 
+    static const std::string repairCopy = dataFile + kRepairCopySuffix;
+    remove(repairCopy.c_str());
     WriteFileBytes(dataFile, content);
     RecordingHost fast;
     CompactDataFile(fast, files, quiet);
+    // A repair that drops Rules keeps the file as it was, byte for byte.
+    if (fast.keptCopies > 0 && ReadFileBytes(repairCopy) != content) {
+        FuzzMismatch("the copy a repair keeps differs from the DataFile before it");
+    }
+    for (const RecordedMessage& message : fast.messages) {
+        if (message.text.find("Error(s) were corrected") != std::string::npos &&
+            fast.keptCopies == 0) {
+            FuzzMismatch("Rules dropped for an invalid class, and no copy kept");
+        }
+    }
     const std::string fastData = ReadFileBytes(dataFile);
     const CompactionRefusal refusal = ExpectedRefusal(content);
     if (refusal != CompactionRefusal::None) {

@@ -92,10 +92,24 @@ std::ostream& operator<<(std::ostream& out, const RecordedMessage& message) {
 }
 
 void RecordingHost::ShowMessage(const char* text, MessageIcon icon) {
+    calls.push_back("message");
     messages.push_back(RecordedMessage{text, icon});
 }
 
+bool RecordingHost::HoldDataFile(const char*) {
+    calls.push_back("hold");
+    if (onHold) {
+        onHold();
+    }
+    return !holdFails;
+}
+
+void RecordingHost::ReleaseDataFile() {
+    calls.push_back("release");
+}
+
 bool RecordingHost::KeepCopy(const char* file, const char* copy) {
+    calls.push_back("keep");
     if (keepFails || !FileExists(file)) {
         return false;
     }
@@ -111,6 +125,7 @@ bool RecordingHost::KeepCopy(const char* file, const char* copy) {
 }
 
 bool RecordingHost::ReplaceWith(const char* source, const char* target) {
+    calls.push_back("replace");
     if (replaceFails || !FileExists(source)) {
         return false;
     }

@@ -6,6 +6,7 @@
 // process tables.
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -45,13 +46,20 @@ std::ostream& operator<<(std::ostream& out, const RecordedMessage& message);
 // Records messages; replaces as the program does, with the C library: a
 // copy beside the target ("<target>.new"), renamed over it. Keeps copies as
 // the program does: the previous copy to "<copy>.old", the file to "<copy>".
+// The hold is recorded: `calls` lists "hold", "release", "keep", "replace"
+// and "message" in order, and `onHold` runs as the hold begins.
 class RecordingHost : public CompactionHost {
 public:
     void ShowMessage(const char* text, MessageIcon icon) override;
+    bool HoldDataFile(const char* dataFile) override;
+    void ReleaseDataFile() override;
     bool KeepCopy(const char* file, const char* copy) override;
     bool ReplaceWith(const char* source, const char* target) override;
 
     std::vector<RecordedMessage> messages;
+    std::vector<std::string> calls;
+    std::function<void()> onHold;
+    bool holdFails = false;
     bool replaceFails = false;
     bool keepFails = false;
     int replacements = 0;  // successful ones
