@@ -22,8 +22,8 @@
 // HIGH_PRIORITY_CLASS. The log, written once at the end:
 //   freq <counts per second of QueryPerformanceCounter>
 //   ok <path> <tries held off> <counter when it began> <counter when it succeeded>
-//   gaveup <path> <tries held off> <last error>   (held off for too long)
-//   failed <path> <step> <error>                  (any other failure)
+//   gaveup <path> <tries held off> <last error> <counter>   (held off for too long)
+//   failed <path> <step> <error> <counter>                  (any other failure)
 // A write is held off when the DataFile could not be opened or replaced with
 // a sharing violation or access denied, the errors another program's hold
 // gives; it is then tried again, as a careful script or editor does.
@@ -79,16 +79,19 @@ struct Attempt {
     // After a failed step: true when the step should be tried again.
     bool Retry(const char* step, DWORD error, bool heldOffAnyway = false) {
         if (!heldOffAnyway && !HeldOff(error)) {
-            LogLine("failed %s %s %lu", path.c_str(), step, error);
+            Failed(step, error);
             return false;
         }
         ++heldOff;
         if (GetTickCount() - beganTicks > kMostHeldOffMillis) {
-            LogLine("gaveup %s %d %lu", path.c_str(), heldOff, error);
+            LogLine("gaveup %s %d %lu %lld", path.c_str(), heldOff, error, Counter());
             return false;
         }
         Sleep(1);
         return true;
+    }
+    void Failed(const char* step, unsigned long error) const {
+        LogLine("failed %s %s %lu %lld", path.c_str(), step, error, Counter());
     }
     void Succeeded() const {
         LogLine("ok %s %d %lld %lld", path.c_str(), heldOff, began, Counter());
@@ -121,8 +124,7 @@ bool AppendAsAScript(Attempt& attempt) {
         const bool written = fprintf(file, "%s\n%s\n", attempt.path.c_str(), kClassName) > 0;
         const bool closed = fclose(file) == 0;
         if (!written || !closed) {
-            LogLine("failed %s %s %lu", attempt.path.c_str(), written ? "close" : "write",
-                    GetLastError());
+            attempt.Failed(written ? "close" : "write", GetLastError());
             return false;
         }
         attempt.Succeeded();
@@ -143,7 +145,7 @@ bool AppendAsTheProgram(Attempt& attempt) {
             return true;
         }
         if (result != AppendResult::OpenFailed) {
-            LogLine("failed %s appendrule %d", attempt.path.c_str(), static_cast<int>(result));
+            attempt.Failed("appendrule-result", static_cast<unsigned long>(result));
             return false;
         }
         // The program would say "Could not write to data file": the user
@@ -174,7 +176,7 @@ bool Load(Attempt& attempt, std::string* text) {
         const bool failed = ferror(file) != 0;
         fclose(file);
         if (failed) {
-            LogLine("failed %s read %lu", attempt.path.c_str(), GetLastError());
+            attempt.Failed("read", GetLastError());
             return false;
         }
         return true;
@@ -206,7 +208,7 @@ bool SaveAsAnEditor(Attempt& attempt, bool inPlace) {
             return false;
         }
         if (!WriteWhole(file, text)) {
-            LogLine("failed %s write %lu", attempt.path.c_str(), GetLastError());
+            attempt.Failed("write", GetLastError());
             return false;
         }
         if (inPlace) {
