@@ -1,8 +1,9 @@
 #include "win/file_calls.h"
 
 FileCalls RealFileCalls() {
-    return FileCalls{::CreateFileA, ::ReadFile,    ::WriteFile,  ::FlushFileBuffers,
-                     ::CloseHandle, ::MoveFileExA, ::DeleteFileA};
+    return FileCalls{::CreateFileA,      ::ReadFile,    ::WriteFile,
+                     ::FlushFileBuffers, ::CloseHandle, ::MoveFileExA,
+                     ::DeleteFileA,      ::ReOpenFile,  ::SetFileInformationByHandle};
 }
 
 FileCalls& UsedFileCalls() {

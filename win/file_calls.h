@@ -17,6 +17,8 @@ struct FileCalls {
     decltype(&::CloseHandle) closeHandle;
     decltype(&::MoveFileExA) moveFileEx;
     decltype(&::DeleteFileA) deleteFile;
+    decltype(&::ReOpenFile) reOpenFile;
+    decltype(&::SetFileInformationByHandle) setFileInformationByHandle;
 };
 
 // The calls in use; the real ones unless a test swapped them.

@@ -95,32 +95,8 @@ bool PathExists(const char* name) {
     return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool StampFile(const char* name, uint64_t prefixLength, ContentStamp* prefix, ContentStamp* whole) {
-    *prefix = ContentStamp{};
-    *whole = ContentStamp{};
-    FileHandle in(OpenForReading(name));
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
-    if (!in.Valid() || !buffer) {
-        return false;
-    }
-    for (;;) {
-        const long got = ReadFull(in.Get(), buffer.get(), kChunk);
-        if (got < 0) {
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        const uint64_t room = prefixLength - prefix->size;
-        prefix->Add(buffer.get(), static_cast<size_t>(room < static_cast<uint64_t>(got)
-                                                          ? room
-                                                          : static_cast<uint64_t>(got)));
-        whole->Add(buffer.get(), static_cast<size_t>(got));
-    }
-}
-
-bool WriteFlushedPieces(const char* copy, const FilePiece* pieces, size_t count, bool append,
-                        ContentStamp* stamp) {
+bool WriteFlushedCopy(const char* copy, const char* const* sources, size_t count, bool append,
+                      ContentStamp* stamp) {
     HANDLE created = INVALID_HANDLE_VALUE;
     RetryWhileHeld([&] {
         created = UsedFileCalls().createFile(copy, append ? FILE_APPEND_DATA : GENERIC_WRITE, 0,
@@ -134,21 +110,14 @@ bool WriteFlushedPieces(const char* copy, const FilePiece* pieces, size_t count,
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
-        FileHandle in(OpenForReading(pieces[i].name));
+        FileHandle in(OpenForReading(sources[i]));
         if (!in.Valid()) {
             return false;
         }
-        LARGE_INTEGER offset;
-        offset.QuadPart = static_cast<LONGLONG>(pieces[i].offset);
-        if (!SetFilePointerEx(in.Get(), offset, nullptr, FILE_BEGIN)) {
-            return false;
-        }
-        uint64_t left = pieces[i].length;
-        while (left > 0) {
-            const DWORD want = left < kChunk ? static_cast<DWORD>(left) : kChunk;
-            const long got = ReadFull(in.Get(), buffer.get(), want);
-            if (got < 0 || (got == 0 && pieces[i].length != kToTheEnd)) {
-                return false;  // shorter than it was a moment ago
+        for (;;) {
+            const long got = ReadFull(in.Get(), buffer.get(), kChunk);
+            if (got < 0) {
+                return false;
             }
             if (got == 0) {
                 break;
@@ -158,9 +127,6 @@ bool WriteFlushedPieces(const char* copy, const FilePiece* pieces, size_t count,
             }
             if (stamp) {
                 stamp->Add(buffer.get(), static_cast<size_t>(got));
-            }
-            if (left != kToTheEnd) {
-                left -= static_cast<uint64_t>(got);
             }
         }
     }
@@ -174,8 +140,7 @@ bool ReplaceWithCopyOf(const char* source, const char* target) {
     if (!NameWithSuffix(target, kReplacementSuffix, copy, sizeof(copy))) {
         return false;
     }
-    const FilePiece whole = {source, 0, kToTheEnd};
-    if (!WriteFlushedPieces(copy, &whole, 1, false, nullptr) ||
+    if (!WriteFlushedCopy(copy, &source, 1, false, nullptr) ||
         !Move(copy, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         UsedFileCalls().deleteFile(copy);
         return false;
@@ -202,17 +167,16 @@ bool PutBackLeftoverCopy(const char* target) {
         !NameWithSuffix(target, kReplacedSuffix, replaced, sizeof(replaced))) {
         return false;
     }
-    // Both there: the replacement stopped between moving the old file away
-    // and moving the new one in. The old one holds every Rule the new one
-    // was made from, and any another program added in between.
-    if (PathExists(copy) && PathExists(replaced)) {
-        if (!Move(replaced, target, MOVEFILE_WRITE_THROUGH)) {
-            return false;
-        }
-        UsedFileCalls().deleteFile(copy);
-        return true;
+    // Both there: the replacement stopped between moving the DataFile away
+    // and moving the copy in. The copy was made from the file moved away,
+    // held so that nobody could add to it, so it holds all of it.
+    if (!PathExists(copy) || !Move(copy, target, MOVEFILE_WRITE_THROUGH)) {
+        return false;
     }
-    return PathExists(copy) && Move(copy, target, MOVEFILE_WRITE_THROUGH);
+    if (PathExists(replaced)) {
+        UsedFileCalls().deleteFile(replaced);
+    }
+    return true;
 }
 
 FileComparison CompareFiles(const char* first, const char* other) {

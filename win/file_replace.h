@@ -16,8 +16,8 @@
 constexpr char kReplacementSuffix[] = ".new";
 
 // What the DataFile's guarded replacement (win/held_file.h) calls the file
-// it moved out of the DataFile's place, until it has seen that the file
-// holds nothing more than what was read: "<target>.replaced".
+// it moved out of the DataFile's place, until the new one has taken it:
+// "<target>.replaced".
 constexpr char kReplacedSuffix[] = ".replaced";
 
 // Gives `target` the content of `source`: the bytes are copied to a new file
@@ -41,10 +41,9 @@ bool RotateCopies(const char* source, const char* newer, const char* older);
 // (on FAT32 and exFAT the move over a file is not journaled: the old file
 // may be gone before the new one has its name). When `target` is missing
 // and a copy beside it is there, the copy gets the target's name: a copy is
-// flushed before anything is moved, so it is whole. Of the DataFile's two
-// (win/held_file.h), the file it held before ("<target>.replaced") goes
-// back first, as it holds every Rule the other was made from. True when a
-// file was put back.
+// flushed before anything is moved, so it is whole. A file the DataFile's
+// replacement moved aside ("<target>.replaced", win/held_file.h) holds
+// nothing the copy lacks, and goes. True when a file was put back.
 bool PutBackLeftoverCopy(const char* target);
 
 // How two files compare byte for byte.
@@ -69,26 +68,12 @@ struct ContentStamp {
     bool operator!=(const ContentStamp& other) const { return !(*this == other); }
 };
 
-constexpr uint64_t kToTheEnd = UINT64_MAX;
-
-// The stamps of the first `prefixLength` bytes of the file `name` and of the
-// whole file; false when it cannot be read (the prefix stamp then covers
-// what there was, when the file is shorter).
-bool StampFile(const char* name, uint64_t prefixLength, ContentStamp* prefix, ContentStamp* whole);
-
-// Part of a file: `length` bytes from `offset`, or all from there to its end.
-struct FilePiece {
-    const char* name;
-    uint64_t offset;
-    uint64_t length;
-};
-
-// Writes the pieces, one after the other, to `copy` (created, or added to
-// its end when `append`), flushes it to the disk and closes it. `stamp` goes
-// on from its value over every byte written. False on failure, `copy` then
-// possibly half written.
-bool WriteFlushedPieces(const char* copy, const FilePiece* pieces, size_t count, bool append,
-                        ContentStamp* stamp);
+// Writes the files `sources`, whole, one after the other, to `copy`
+// (created, or added to its end when `append`), flushes it to the disk and
+// closes it. `stamp`, when given, goes on from its value over every byte
+// written. False on failure, `copy` then possibly half written.
+bool WriteFlushedCopy(const char* copy, const char* const* sources, size_t count, bool append,
+                      ContentStamp* stamp);
 
 // Whether the file or folder `name` is there.
 bool PathExists(const char* name);

@@ -1,6 +1,7 @@
 #include "win/held_file.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "win/file_calls.h"
@@ -9,33 +10,35 @@ namespace {
 
 constexpr DWORD kChunk = 64 * 1024;
 
-// Rounds of the replacement: the first, and the ones that fold in what
-// another program wrote in the moment before a move. Each moment lasts a
-// few system calls; a writer that hits it again and again is not waited for
-// without end.
-constexpr int kMostRounds = 4;
+// Replacements in a row when another program creates the target in the
+// moment between the two moves: each such moment lasts two system calls. A
+// program that hits it every time is not waited for without end; the last
+// round replaces what it finds.
+constexpr int kMostRounds = 16;
 
 bool Move(const char* from, const char* to, DWORD flags) {
     return RetryWhileHeld([&] { return UsedFileCalls().moveFileEx(from, to, flags) != FALSE; });
 }
 
-// What the file moved away holds against what was read from it.
-enum class Relation {
-    Same,
-    Extended,  // the same bytes and more after them
-    Other,
-};
-
-Relation Compare(const char* movedAway, const ContentStamp& expected) {
-    ContentStamp prefix;
-    ContentStamp whole;
-    if (!StampFile(movedAway, expected.size, &prefix, &whole)) {
-        return Relation::Other;
+// The stamp of what `file` holds from its start, read through it.
+bool StampOf(HANDLE file, ContentStamp* stamp) {
+    *stamp = ContentStamp{};
+    LARGE_INTEGER start = {};
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    if (!buffer || !SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
+        SetLastError(buffer ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY);
+        return false;
     }
-    if (whole == expected) {
-        return Relation::Same;
+    for (;;) {
+        DWORD got = 0;
+        if (!UsedFileCalls().readFile(file, buffer.get(), kChunk, &got, nullptr)) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        stamp->Add(buffer.get(), got);
     }
-    return whole.size > expected.size && prefix == expected ? Relation::Extended : Relation::Other;
 }
 
 }  // namespace
@@ -49,30 +52,23 @@ bool HeldFile::Take(const char* name) {
     lstrcpynA(name_, name, sizeof(name_));
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (!RetryWhileHeld([&] {
-            handle = UsedFileCalls().createFile(name_, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            handle =
+                UsedFileCalls().createFile(name_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             return handle != INVALID_HANDLE_VALUE;
         })) {
         return false;
     }
     handle_ = handle;
-    // The stamp is read through the hold itself: these are the bytes every
-    // reader sees until the hold ends.
-    stamp_ = ContentStamp{};
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
-    for (;;) {
-        DWORD got = 0;
-        if (!buffer || !UsedFileCalls().readFile(handle_, buffer.get(), kChunk, &got, nullptr)) {
-            const DWORD error = buffer ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
-            Release();
-            SetLastError(error);
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        stamp_.Add(buffer.get(), got);
+    // Read through the hold itself: these are the bytes every reader sees
+    // until the hold ends.
+    if (!StampOf(handle_, &stamp_)) {
+        const DWORD error = GetLastError();
+        Release();
+        SetLastError(error);
+        return false;
     }
+    return true;
 }
 
 void HeldFile::Release() {
@@ -80,6 +76,58 @@ void HeldFile::Release() {
         UsedFileCalls().closeHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
     }
+}
+
+bool HeldFile::MoveTo(const char* to) {
+    if (!Held()) {
+        return false;
+    }
+    char full[MAX_PATH];
+    WCHAR wide[MAX_PATH];
+    const DWORD length = GetFullPathNameA(to, MAX_PATH, full, nullptr);
+    const int count = length > 0 && length < MAX_PATH
+                          ? MultiByteToWideChar(CP_ACP, 0, full, -1, wide, MAX_PATH)
+                          : 0;
+    if (count <= 0) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    const size_t size = sizeof(FILE_RENAME_INFO) + static_cast<size_t>(count) * sizeof(WCHAR);
+    std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
+    if (!block) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    memset(block.get(), 0, size);
+    FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(block.get());
+    rename->ReplaceIfExists = TRUE;
+    rename->FileNameLength = static_cast<DWORD>(count - 1) * sizeof(WCHAR);
+    memcpy(rename->FileName, wide, static_cast<size_t>(count) * sizeof(WCHAR));
+    // A second handle of the same file with the right to move it; it can be
+    // had only while every other handle lets the file be deleted, which the
+    // hold does and a reader of the C runtime does not.
+    const bool moved = RetryWhileHeld([&] {
+        HANDLE mover = UsedFileCalls().reOpenFile(handle_, DELETE | SYNCHRONIZE,
+                                                  FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
+        if (mover == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        const BOOL renamed = UsedFileCalls().setFileInformationByHandle(
+            mover, FileRenameInfo, rename, static_cast<DWORD>(size));
+        const DWORD error = GetLastError();
+        UsedFileCalls().closeHandle(mover);
+        SetLastError(error);
+        return renamed != FALSE;
+    });
+    if (moved) {
+        lstrcpynA(name_, to, sizeof(name_));
+    }
+    return moved;
+}
+
+bool HeldFile::StillAsStamped() {
+    ContentStamp now;
+    return Held() && StampOf(handle_, &now) && now == stamp_;
 }
 
 bool ReplaceHeldFile(HeldFile& held, const char* source) {
@@ -93,88 +141,57 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
     snprintf(copy, sizeof(copy), "%s%s", target, kReplacementSuffix);
     snprintf(movedAway, sizeof(movedAway), "%s%s", target, kReplacedSuffix);
 
-    ContentStamp expected = held.Stamp();  // what the target holds while held
-    FilePiece pieces[3] = {{source, 0, kToTheEnd}};
-    size_t count = 1;
-    bool append = false;   // the pieces go after what the copy holds already
-    ContentStamp written;  // what the copy holds
-    bool replaced = false;
+    // A file moved aside by a replacement that could not finish may hold
+    // Rules the target lacks: it goes after the new content.
+    const char* sources[] = {source, movedAway};
+    size_t count = PathExists(movedAway) ? 2 : 1;
+    bool append = false;  // the sources go after what the copy holds already
     for (int round = 0; round < kMostRounds; ++round) {
-        if (!append) {
-            written = ContentStamp{};
-        }
-        if (!WriteFlushedPieces(copy, pieces, count, append, &written)) {
+        if (!WriteFlushedCopy(copy, sources, count, append, nullptr) || !held.MoveTo(movedAway)) {
             held.Release();
             UsedFileCalls().deleteFile(copy);
-            return replaced;
+            return false;
         }
-        held.Release();
-        // Whatever has the target's name now goes aside whole, the writes of
-        // another program in the last moment included. While anyone has the
-        // file open this fails; the retries wait for that to end.
-        if (!Move(target, movedAway, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            UsedFileCalls().deleteFile(copy);
-            return replaced;
-        }
-        // Into the free name only: a file another program created there
-        // since the move away must stay.
-        const bool installed = Move(copy, target, MOVEFILE_WRITE_THROUGH);
+        // From the reading until here nobody could write the file; from
+        // here its name is free, and the copy takes it at once. Into the
+        // free name only: a file another program created there in between
+        // must stay, except in the last round.
+        const bool last = round + 1 == kMostRounds;
+        const bool installed =
+            Move(copy, target, MOVEFILE_WRITE_THROUGH | (last ? MOVEFILE_REPLACE_EXISTING : 0));
         const DWORD error = GetLastError();
         const bool created =
             !installed && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
-        if (!installed && !created) {
-            Move(movedAway, target, MOVEFILE_WRITE_THROUGH);
-            UsedFileCalls().deleteFile(copy);
-            return replaced;
-        }
-        replaced = replaced || installed;
-        const Relation relation = Compare(movedAway, expected);
-        if (installed && relation == Relation::Same) {
-            UsedFileCalls().deleteFile(movedAway);
+        // The file moved away goes only when it holds nothing but what the
+        // copy was made from, which the hold should make certain.
+        const bool unchanged = held.StillAsStamped();
+        held.Release();
+        if (installed) {
+            if (unchanged) {
+                UsedFileCalls().deleteFile(movedAway);
+            }
             return true;
         }
-        // Another program wrote in the moment before the move away, or
-        // created the file between the two moves. The next round writes
-        // what the file must hold for nothing to be lost, from the file as
-        // it is now, held again.
-        if (round + 1 == kMostRounds || !held.Take(target)) {
-            break;
+        if (!created || !unchanged) {
+            // Back where it was; should another program have made a new
+            // file there, it stays beside it for the next replacement.
+            Move(movedAway, target, MOVEFILE_WRITE_THROUGH);
+            UsedFileCalls().deleteFile(copy);
+            return false;
         }
-        const ContentStamp now = held.Stamp();
-        const uint64_t more = expected.size;  // where another program's additions begin
-        count = 0;
-        if (created) {
-            // The target holds only what that program wrote; the copy still
-            // holds what was to be put in place.
-            append = relation != Relation::Other;
-            if (relation == Relation::Other) {
-                pieces[count++] = {movedAway, 0, kToTheEnd};
-            } else if (relation == Relation::Extended) {
-                pieces[count++] = {movedAway, more, kToTheEnd};
-            }
-            pieces[count++] = {target, 0, kToTheEnd};
-        } else {
-            // The new content is in place, perhaps with more after it by now.
-            ContentStamp ours;
-            ContentStamp all;
-            const bool oursFirst = StampFile(target, written.size, &ours, &all) && ours == written;
-            append = false;
-            if (relation == Relation::Extended && oursFirst) {
-                pieces[count++] = {target, 0, written.size};
-                pieces[count++] = {movedAway, more, kToTheEnd};
-                pieces[count++] = {target, written.size, kToTheEnd};
-            } else {
-                // An editor's version, or ours already replaced again: the
-                // file moved away goes first, whole, then whatever came
-                // after ours (all of the target when ours is gone).
-                pieces[count++] = {movedAway, 0, kToTheEnd};
-                pieces[count++] = {target, oursFirst ? written.size : 0, kToTheEnd};
-            }
+        // Another program made a new file of the target's name between the
+        // two moves (a script appending, which creates what is missing):
+        // what it wrote goes after the new content, and that replaces it.
+        if (!held.Take(target)) {
+            // Still being written after the wait: the file moved away stays
+            // beside it and goes into the next replacement.
+            UsedFileCalls().deleteFile(copy);
+            return false;
         }
-        expected = now;
+        sources[0] = target;
+        count = 1;
+        append = true;
     }
-    // Writers in every moment: the file moved away last stays beside the
-    // target with what it holds.
     held.Release();
-    return replaced;
+    return false;
 }

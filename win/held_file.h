@@ -7,12 +7,15 @@
 
 #include "win/file_replace.h"
 
-// A file held open from before it is read until it is replaced: opened for
-// reading and shared for reading only. Other programs still read it (the C
-// runtime opens files shared for reading and writing), but none can open it
-// for writing, delete it or rename it: they get ERROR_SHARING_VIOLATION, and
-// a move of another file over it ERROR_ACCESS_DENIED, and may try again. A
+// A file held open from before it is read until it is moved away: opened
+// for reading and shared for reading and deleting only. Other programs still
+// read it (the C runtime opens files shared for reading and writing), but
+// none can open it for writing (ERROR_SHARING_VIOLATION) or move another
+// file over it (ERROR_ACCESS_DENIED); they may try again a moment later. A
 // writer that has the file open already keeps the hold from being taken.
+// Deleting it is let through, as the hold must be able to move the file
+// itself: Windows then removes it once the hold ends (and the replacement
+// fails).
 class HeldFile {
 public:
     HeldFile() = default;
@@ -28,8 +31,17 @@ public:
     void Release();
     bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
     const char* Name() const { return name_; }
-    // The bytes the file held while it was held.
+    // The bytes the file held when it was taken.
     const ContentStamp& Stamp() const { return stamp_; }
+
+    // Renames the held file to `to`, replacing a file of that name, through
+    // the hold itself: no other program can write it before it has gone.
+    // Readers that have it open keep it from moving; they are waited for.
+    // The file stays held under its new name.
+    bool MoveTo(const char* to);
+    // Whether the file still holds the bytes of the stamp, read through the
+    // hold.
+    bool StillAsStamped();
 
 private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
@@ -38,23 +50,21 @@ private:
 };
 
 // Gives the held file the content of `source` in one step, as
-// ReplaceWithCopyOf does, and keeps what any other program wrote to it
-// meanwhile.
+// ReplaceWithCopyOf does, and loses nothing another program writes.
 //
-// Windows moves no file over an open one, the hold's own included, so the
-// hold ends just before the move: in that moment another program may write.
-// So the file is not moved over but first moved away, to
-// "<target>.replaced", and the flushed copy ("<target>.new") then moved into
-// the free name, never over a file another program created there in
-// between. The file moved away is then compared with the stamp: when it
-// holds more (another program appended), that goes after the new content;
-// when it holds something else (an editor saved it), the editor's version
-// goes back in place, with anything added to the new content since; a file
-// created in between goes after whichever of them. Each of these is a
-// replacement of its own, held and checked the same way, a few at most.
+// A flushed copy of `source` is written beside the file
+// ("<target>.new"). Windows moves no file over an open one, the hold's own
+// included, so the held file is first moved away ("<target>.replaced")
+// through the hold, and the copy then moved into the free name, never over
+// a file that another program created there in between: such a file goes
+// after the new content, in one more replacement of the same kind (a few at
+// most; the last one replaces what it finds). The file moved away is
+// compared with the stamp and deleted; should it differ, or a replacement
+// stop half way, it stays beside the target and the next replacement puts
+// its content after the new one.
 //
-// A kill between the two moves leaves no file of the target's name, the old
-// one and the copy beside it: PutBackLeftoverCopy (at start-up) moves the
-// old one back. False when the target kept what it held (the copy then
-// gone, the hold released); the hold is released either way.
+// A kill between the two moves leaves no file of the target's name, the
+// copy and the file moved away: PutBackLeftoverCopy (at start-up) moves the
+// copy in. False when the target kept what it held (the copy then gone);
+// the hold is released either way.
 bool ReplaceHeldFile(HeldFile& held, const char* source);

@@ -70,6 +70,8 @@ struct CallLog {
     std::map<HANDLE, std::string> names;
     std::function<void(const std::string& from, const std::string& to)> beforeMove;
     std::function<void(const std::string& name)> beforeOpen;
+    // Before a file held open is renamed through its handle.
+    std::function<void(const std::string& name)> beforeRename;
 };
 
 CallLog* gLog = nullptr;
@@ -124,15 +126,35 @@ BOOL WINAPI WatchedDelete(LPCSTR name) {
     return gReal.deleteFile(name);
 }
 
+HANDLE WINAPI WatchedReOpenFile(HANDLE file, DWORD access, DWORD share, DWORD flags) {
+    HANDLE handle = gReal.reOpenFile(file, access, share, flags);
+    if (handle != INVALID_HANDLE_VALUE) {
+        gLog->names[handle] = gLog->names[file];
+        gLog->calls.push_back("reopen " + gLog->names[file]);
+    }
+    return handle;
+}
+
+BOOL WINAPI WatchedSetInformation(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information,
+                                  DWORD size) {
+    if (kind == FileRenameInfo) {
+        if (gLog->beforeRename) {
+            gLog->beforeRename(gLog->names[file]);
+        }
+        gLog->calls.push_back("rename " + gLog->names[file]);
+    }
+    return gReal.setFileInformationByHandle(file, kind, information, size);
+}
+
 // Puts the watched calls in place for its lifetime.
 class WatchedCalls {
 public:
     explicit WatchedCalls(CallLog* log) {
         gReal = RealFileCalls();
         gLog = log;
-        UsedFileCalls() =
-            FileCalls{WatchedCreateFile, WatchedReadFile, WatchedWriteFile, WatchedFlush,
-                      WatchedClose,      WatchedMove,     WatchedDelete};
+        UsedFileCalls() = FileCalls{WatchedCreateFile, WatchedReadFile,   WatchedWriteFile,
+                                    WatchedFlush,      WatchedClose,      WatchedMove,
+                                    WatchedDelete,     WatchedReOpenFile, WatchedSetInformation};
     }
     ~WatchedCalls() {
         UsedFileCalls() = RealFileCalls();
@@ -217,11 +239,17 @@ TEST_F(ReplacementTest, TheCopyIsOnTheDiskBeforeItTakesTheDataFilesName) {
     const ptrdiff_t close = IndexOf(calls, "close " + kCopy, lastWrite);
     EXPECT_GT(close, flush) << Joined(calls);
     EXPECT_LT(close, install) << Joined(calls);
-    // The hold ends right before the DataFile is moved away, never earlier.
-    const ptrdiff_t moveAway = IndexOf(calls, "move " + kDataFile + " > " + kMovedAway);
-    const ptrdiff_t holdEnds = IndexOf(calls, "close " + kDataFile);
-    EXPECT_EQ(holdEnds + 1, moveAway) << Joined(calls);
+    // The DataFile is held from before the copy is written, moved away
+    // through the hold, and the hold ends only after the copy took its name.
+    const ptrdiff_t hold = IndexOf(calls, "open " + kDataFile + " share " +
+                                              std::to_string(FILE_SHARE_READ | FILE_SHARE_DELETE));
+    const ptrdiff_t moveAway = IndexOf(calls, "rename " + kDataFile);
+    const ptrdiff_t holdEnds = IndexOf(calls, "close " + kDataFile, install);
+    EXPECT_GE(hold, 0) << Joined(calls);
+    EXPECT_LT(hold, IndexOf(calls, "write " + kCopy)) << Joined(calls);
+    EXPECT_GT(moveAway, close) << Joined(calls);
     EXPECT_LT(moveAway, install) << Joined(calls);
+    EXPECT_GT(holdEnds, install) << Joined(calls);
 }
 
 TEST_F(ReplacementTest, TheBackupsAreOnTheDiskBeforeTheyTakeTheirNames) {
@@ -246,116 +274,124 @@ TEST_F(ReplacementTest, TheBackupsAreOnTheDiskBeforeTheyTakeTheirNames) {
     EXPECT_EQ(ReadFileBytes(kDataFileOlderBackupName), "older\r\n");
 }
 
-TEST_F(ReplacementTest, OtherWritersWaitWhileTheDataFileIsReadAndReplaced) {
-    // While the copy is written the DataFile is held: another program can
-    // read it, but its writes, deletes and moves over it are refused with
-    // errors it can retry, not taken and then lost.
-    WriteFileBytes(kDataFile, kBefore);
+TEST_F(ReplacementTest, OtherWritersWaitUntilTheDataFileHasBeenMovedAway) {
+    // From before the reading until the DataFile is moved away another
+    // program can read it, but its writes and saves are refused with errors
+    // it can retry, not taken and then lost: tried as the copy is written
+    // and in the last moment before the move (when only readers that let
+    // the file be moved may have it open).
     WriteFileBytes("editor.tmp", "an editor's save\r\n");
     struct Attempts {
         bool done = false;
         bool appended = true;
         int appendErrno = 0;
         unsigned long appendError = 0;
+        bool savedInPlace = true;
+        unsigned long saveError = 0;
         bool read = false;
         BOOL movedOver = TRUE;
         DWORD moveError = 0;
-        BOOL deleted = TRUE;
-        DWORD deleteError = 0;
-    } attempts;
-    CallLog log;
-    log.beforeOpen = [&](const std::string& name) {
-        if (name != kCopy || attempts.done) {
-            return;
-        }
-        attempts.done = true;
+    };
+    auto attempt = [](Attempts* attempts) {
+        attempts->done = true;
         FILE* writer = fopen(kDataFileName, "a");
-        attempts.appended = writer != nullptr;
-        attempts.appendErrno = errno;
-        attempts.appendError = _doserrno;
+        attempts->appended = writer != nullptr;
+        attempts->appendErrno = errno;
+        attempts->appendError = _doserrno;
         if (writer) {
             fputs("C:\\LOST.EXE\nHIGH_PRIORITY_CLASS\n", writer);
             fclose(writer);
         }
+        FILE* editor = fopen(kDataFileName, "wb");
+        attempts->savedInPlace = editor != nullptr;
+        attempts->saveError = _doserrno;
+        if (editor) {
+            fclose(editor);
+        }
         FILE* reader = fopen(kDataFileName, "rt");
-        attempts.read = reader != nullptr;
+        attempts->read = reader != nullptr;
         if (reader) {
             fclose(reader);
         }
-        attempts.movedOver =
+        attempts->movedOver =
             gReal.moveFileEx("editor.tmp", kDataFileName, MOVEFILE_REPLACE_EXISTING);
-        attempts.moveError = GetLastError();
-        attempts.deleted = gReal.deleteFile(kDataFileName);
-        attempts.deleteError = GetLastError();
+        attempts->moveError = GetLastError();
     };
-    {
-        WatchedCalls watched(&log);
-        CompressAndRepairDataFile(nullptr, false);
+    for (const char* moment : {"as the copy is written", "right before the move"}) {
+        WriteFileBytes(kDataFile, kBefore);
+        Attempts attempts;
+        CallLog log;
+        if (moment[0] == 'a') {
+            log.beforeOpen = [&](const std::string& name) {
+                if (name == kCopy && !attempts.done) {
+                    attempt(&attempts);
+                }
+            };
+        } else {
+            log.beforeRename = [&](const std::string& name) {
+                if (name == kDataFile && !attempts.done) {
+                    attempt(&attempts);
+                }
+            };
+        }
+        {
+            WatchedCalls watched(&log);
+            CompressAndRepairDataFile(nullptr, false);
+        }
+        ASSERT_TRUE(attempts.done) << moment;
+        EXPECT_FALSE(attempts.appended) << moment;
+        EXPECT_EQ(attempts.appendErrno, EACCES) << moment;
+        EXPECT_EQ(attempts.appendError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION))
+            << moment;
+        EXPECT_FALSE(attempts.savedInPlace) << moment;
+        EXPECT_EQ(attempts.saveError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION))
+            << moment;
+        // Readers read all along, except while the hold's second handle,
+        // which may move the file, exists: the moment of the move itself.
+        EXPECT_EQ(attempts.read, moment[0] == 'a') << moment;
+        EXPECT_FALSE(attempts.movedOver) << moment;
+        EXPECT_EQ(attempts.moveError, static_cast<DWORD>(ERROR_ACCESS_DENIED)) << moment;
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kDone}) << moment;
+        EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted) << moment;
     }
-    ASSERT_TRUE(attempts.done);
-    EXPECT_FALSE(attempts.appended);
-    EXPECT_EQ(attempts.appendErrno, EACCES);
-    EXPECT_EQ(attempts.appendError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
-    EXPECT_TRUE(attempts.read) << "readers still read";
-    EXPECT_FALSE(attempts.movedOver);
-    EXPECT_EQ(attempts.moveError, static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_FALSE(attempts.deleted);
-    EXPECT_EQ(attempts.deleteError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kDone});
-    EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted);
 }
 
-TEST_F(ReplacementTest, WhatAnotherProgramWritesInTheLastMomentIsKept) {
-    // The hold must end before the move. Whatever another program does in
-    // that moment (or, once the DataFile is moved away, by creating a new
-    // one) is in the DataFile at the end, with the compacted Rules where
-    // that program left them.
+TEST_F(ReplacementTest, AFileCreatedBetweenTheTwoMovesIsKept) {
+    // Once the DataFile is moved away its name is free for a moment, and a
+    // script appending (which creates a missing file) or an editor saving
+    // may make a new one. It stays, after the compacted Rules.
     const std::string gap = RuleText("C:\\GAP.EXE", "HIGH_PRIORITY_CLASS");
-    const std::string late = RuleText("C:\\LATE.EXE", "ABOVE_NORMAL_PRIORITY_CLASS");
     const std::string editors = RuleText("C:\\EDITED.EXE", "IDLE_PRIORITY_CLASS");
-    const std::string moveAway = "move " + kDataFile + " > " + kMovedAway;
     const std::string install = "move " + kCopy + " > " + kDataFile;
     const struct {
         const char* name;
-        std::string before;  // the move the other program comes before
         std::function<void()> act;
         std::string after;
     } cases[] = {
-        {"appends", moveAway, [&] { AppendAsAnotherProgram(gap); }, kCompacted + gap},
-        {"appends without a line end", moveAway,
-         [&] { AppendAsAnotherProgram("C:\\GAP.EXE\r\nHIGH_PRIORITY_CLASS"); },
-         kCompacted + "C:\\GAP.EXE\r\nHIGH_PRIORITY_CLASS"},
-        {"saves in place", moveAway, [&] { ASSERT_TRUE(WriteFileBytes(kDataFile, editors)); },
-         editors},
-        {"moves its save over it", moveAway, [&] { SaveByMovingOver(editors); }, editors},
-        {"creates it between the moves", install, [&] { AppendAsAnotherProgram(gap); },
-         kCompacted + gap},
-        {"appends before the move away and creates it between the moves", "both", nullptr,
-         kCompacted + gap + late},
+        {"a script appends", [&] { AppendAsAnotherProgram(gap); }, kCompacted + gap},
+        {"an editor moves its save in", [&] { SaveByMovingOver(editors); }, kCompacted + editors},
+        {"an editor saves, then a script appends",
+         [&] {
+             SaveByMovingOver(editors);
+             AppendAsAnotherProgram(gap);
+         },
+         kCompacted + editors + gap},
     };
     for (const auto& c : cases) {
         WriteFileBytes(kDataFile, kBefore);
-        DeleteFileA(kMovedAway.c_str());
         CallLog log;
         int acted = 0;
         log.beforeMove = [&](const std::string& from, const std::string& to) {
-            const std::string call = "move " + from + " > " + to;
-            if (acted == 0 && c.act && call == c.before) {
+            if (acted == 0 && "move " + from + " > " + to == install) {
                 ++acted;
                 c.act();
-            } else if (!c.act && acted == 0 && call == moveAway) {
-                ++acted;
-                AppendAsAnotherProgram(gap);
-            } else if (!c.act && acted == 1 && call == install) {
-                ++acted;
-                AppendAsAnotherProgram(late);
             }
         };
         {
             WatchedCalls watched(&log);
             CompressAndRepairDataFile(nullptr, false);
         }
-        EXPECT_GE(acted, 1) << c.name;
+        EXPECT_EQ(acted, 1) << c.name;
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{kDone}) << c.name;
         EXPECT_EQ(ReadFileBytes(kDataFile), c.after) << c.name << Joined(log.calls);
         EXPECT_FALSE(FileExists(kCopy)) << c.name;
@@ -363,48 +399,16 @@ TEST_F(ReplacementTest, WhatAnotherProgramWritesInTheLastMomentIsKept) {
     }
 }
 
-TEST_F(ReplacementTest, AnEditorsSaveGoesBackWithWhatCameAfterIt) {
-    // The editor saved in the last moment, and another program appended to
-    // the compacted DataFile before it went back: both stay.
-    const std::string editors = RuleText("C:\\EDITED.EXE", "IDLE_PRIORITY_CLASS");
-    const std::string late = RuleText("C:\\LATE.EXE", "HIGH_PRIORITY_CLASS");
+TEST_F(ReplacementTest, AFileCreatedAtEveryMomentDoesNotHoldTheRunForEver) {
+    // A program that makes a new DataFile between the two moves of every
+    // round is not waited for without end: the last round replaces what it
+    // finds. Every file made before that is in the DataFile.
     WriteFileBytes(kDataFile, kBefore);
     CallLog log;
-    bool saved = false;
-    bool appended = false;
-    log.beforeMove = [&](const std::string& from, const std::string&) {
-        if (!saved && from == kDataFile) {
-            saved = true;
-            SaveByMovingOver(editors);
-        }
-    };
-    log.beforeOpen = [&](const std::string& name) {
-        // The moved-away file is opened to be compared once the compacted
-        // one is in place.
-        if (saved && !appended && name == kMovedAway) {
-            appended = true;
-            AppendAsAnotherProgram(late);
-        }
-    };
-    {
-        WatchedCalls watched(&log);
-        CompressAndRepairDataFile(nullptr, true);
-    }
-    ASSERT_TRUE(saved && appended);
-    EXPECT_EQ(ReadFileBytes(kDataFile), editors + late) << Joined(log.calls);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
-}
-
-TEST_F(ReplacementTest, AWriterInEveryMomentLeavesItsLastRuleBesideTheDataFile) {
-    // A program that hits the moment before every move is not waited for
-    // without end: after a few rounds the file moved away last stays beside
-    // the DataFile, so each Rule is in one of the two.
-    WriteFileBytes(kDataFile, kBefore);
-    CallLog log;
-    int appended = 0;
-    log.beforeMove = [&](const std::string& from, const std::string&) {
-        if (from == kDataFile) {
-            AppendAsAnotherProgram(RuleText(("C:\\W" + std::to_string(appended++) + ".EXE").c_str(),
+    int made = 0;
+    log.beforeMove = [&](const std::string& from, const std::string& to) {
+        if (from == kCopy && to == kDataFile) {
+            AppendAsAnotherProgram(RuleText(("C:\\W" + std::to_string(made++) + ".EXE").c_str(),
                                             "HIGH_PRIORITY_CLASS"));
         }
     };
@@ -412,22 +416,32 @@ TEST_F(ReplacementTest, AWriterInEveryMomentLeavesItsLastRuleBesideTheDataFile) 
         WatchedCalls watched(&log);
         CompressAndRepairDataFile(nullptr, true);
     }
-    ASSERT_GT(appended, 1);
-    const std::string now = ReadFileBytes(kDataFile);
-    const std::string beside = ReadFileBytes(kMovedAway);
-    EXPECT_EQ(now.find(kCompacted), 0u) << now;
-    for (int i = 0; i < appended; ++i) {
-        const std::string rule =
-            RuleText(("C:\\W" + std::to_string(i) + ".EXE").c_str(), "HIGH_PRIORITY_CLASS");
-        EXPECT_TRUE(now.find(rule) != std::string::npos || beside.find(rule) != std::string::npos)
-            << "Rule " << i << "\nDataFile:\n"
-            << now << "\nbeside it:\n"
-            << beside;
+    ASSERT_GT(made, 2);
+    ASSERT_LT(made, 100);
+    std::string expected = kCompacted;
+    for (int i = 0; i + 1 < made; ++i) {
+        expected += RuleText(("C:\\W" + std::to_string(i) + ".EXE").c_str(), "HIGH_PRIORITY_CLASS");
     }
-    EXPECT_NE(beside.find(RuleText(("C:\\W" + std::to_string(appended - 1) + ".EXE").c_str(),
-                                   "HIGH_PRIORITY_CLASS")),
-              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(kDataFile), expected);
     EXPECT_FALSE(FileExists(kCopy));
+    EXPECT_FALSE(FileExists(kMovedAway));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+}
+
+TEST_F(ReplacementTest, AFileLeftMovedAwayGoesIntoTheNextReplacement) {
+    // A replacement that could not finish (a file made between the moves
+    // and held for longer than the wait) leaves the DataFile it moved away
+    // beside the new one. Nothing in it is lost: the next Compress & Repair
+    // puts it after the new content, and the one after compacts it.
+    const std::string left = RuleText("C:\\LEFT.EXE", "ABOVE_NORMAL_PRIORITY_CLASS");
+    WriteFileBytes(kDataFile, kBefore);
+    WriteFileBytes(kMovedAway, left);
+    CompressAndRepairDataFile(nullptr, true);
+    EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted + left);
+    EXPECT_FALSE(FileExists(kMovedAway));
+    CompressAndRepairDataFile(nullptr, true);
+    EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted + left);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
 
 TEST_F(ReplacementTest, AnotherProgramAppendingAllAlongLosesNoRule) {
@@ -663,9 +677,9 @@ TEST_F(ReplacementTest, ALeftoverCopyIsPutBackWhenItsFileIsMissing) {
         {"the DataFile's copy alone",
          {{kCopy, kCompacted}},
          {{kDataFile, kCompacted}, {kCopy, "<missing>"}}},
-        {"between the two moves: the old DataFile goes back",
+        {"between the two moves: the copy goes in, the file moved away goes",
          {{kMovedAway, kBefore}, {kCopy, kCompacted}},
-         {{kDataFile, kBefore}, {kMovedAway, "<missing>"}, {kCopy, "<missing>"}}},
+         {{kDataFile, kCompacted}, {kMovedAway, "<missing>"}, {kCopy, "<missing>"}}},
         {"a DataFile that is there is never touched",
          {{kDataFile, kBefore}, {kCopy, "torn"}, {kMovedAway, "older"}},
          {{kDataFile, kBefore}, {kCopy, "torn"}, {kMovedAway, "older"}}},
