@@ -134,6 +134,41 @@ BOOL WINAPI TracedDeleteFile(LPCSTR name) {
     return deleted;
 }
 
+HANDLE WINAPI TracedReOpenFile(HANDLE original, DWORD access, DWORD share, DWORD flags) {
+    const HANDLE file = RealFileCalls().reOpenFile(original, access, share, flags);
+    const DWORD error = GetLastError();
+    Trace("reopen handle %lu (access %#lx, share %lu): %s %lu",
+          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(original)), access, share,
+          file == INVALID_HANDLE_VALUE ? "error" : "handle",
+          file == INVALID_HANDLE_VALUE
+              ? error
+              : static_cast<unsigned long>(reinterpret_cast<uintptr_t>(file)));
+    SetLastError(error);
+    return file;
+}
+
+BOOL WINAPI TracedSetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind,
+                                             LPVOID information, DWORD size) {
+    const BOOL set = RealFileCalls().setFileInformationByHandle(file, kind, information, size);
+    const DWORD error = GetLastError();
+    if (kind == FileRenameInfo) {
+        const FILE_RENAME_INFO* rename = static_cast<const FILE_RENAME_INFO*>(information);
+        char to[MAX_PATH] = {};
+        WideCharToMultiByte(CP_ACP, 0, rename->FileName,
+                            static_cast<int>(rename->FileNameLength / sizeof(WCHAR)), to,
+                            sizeof(to) - 1, nullptr, nullptr);
+        Trace("move handle %lu -> %s (replace %d): %s %lu",
+              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(file)), to,
+              rename->ReplaceIfExists ? 1 : 0, set ? "moved" : "error", set ? 0 : error);
+    } else {
+        Trace("set information %d on handle %lu: %s %lu", static_cast<int>(kind),
+              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(file)), set ? "set" : "error",
+              set ? 0 : error);
+    }
+    SetLastError(error);
+    return set;
+}
+
 // Puts the traced calls in place while it lives.
 class FileCallTrace {
 public:
@@ -144,6 +179,8 @@ public:
         calls.closeHandle = TracedCloseHandle;
         calls.moveFileEx = TracedMoveFileEx;
         calls.deleteFile = TracedDeleteFile;
+        calls.reOpenFile = TracedReOpenFile;
+        calls.setFileInformationByHandle = TracedSetFileInformationByHandle;
     }
     ~FileCallTrace() { UsedFileCalls() = RealFileCalls(); }
     FileCallTrace(const FileCallTrace&) = delete;
