@@ -81,22 +81,11 @@ bool NameWithSuffix(const char* name, const char* suffix, char* out, size_t size
 
 }  // namespace
 
-void ContentStamp::Add(const char* bytes, size_t length) {
-    uint64_t hash = digest;
-    for (size_t i = 0; i < length; ++i) {
-        hash ^= static_cast<unsigned char>(bytes[i]);
-        hash *= 1099511628211ull;
-    }
-    digest = hash;
-    size += length;
-}
-
 bool PathExists(const char* name) {
     return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool WriteFlushedCopy(const char* copy, const char* const* sources, size_t count, bool append,
-                      ContentStamp* stamp) {
+bool WriteFlushedCopy(const char* copy, const char* const* sources, size_t count, bool append) {
     HANDLE created = INVALID_HANDLE_VALUE;
     RetryWhileHeld([&] {
         created = UsedFileCalls().createFile(copy, append ? FILE_APPEND_DATA : GENERIC_WRITE, 0,
@@ -125,9 +114,6 @@ bool WriteFlushedCopy(const char* copy, const char* const* sources, size_t count
             if (!WriteAll(out.Get(), buffer.get(), static_cast<DWORD>(got))) {
                 return false;
             }
-            if (stamp) {
-                stamp->Add(buffer.get(), static_cast<size_t>(got));
-            }
         }
     }
     // On the disk before it takes the target's name: otherwise a power cut
@@ -140,7 +126,7 @@ bool ReplaceWithCopyOf(const char* source, const char* target) {
     if (!NameWithSuffix(target, kReplacementSuffix, copy, sizeof(copy))) {
         return false;
     }
-    if (!WriteFlushedCopy(copy, &source, 1, false, nullptr) ||
+    if (!WriteFlushedCopy(copy, &source, 1, false) ||
         !Move(copy, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         UsedFileCalls().deleteFile(copy);
         return false;
@@ -163,20 +149,25 @@ bool PutBackLeftoverCopy(const char* target) {
     }
     char copy[MAX_PATH + sizeof(kReplacementSuffix)];
     char replaced[MAX_PATH + sizeof(kReplacedSuffix)];
+    char unplaced[MAX_PATH + sizeof(kUnplacedSuffix)];
     if (!NameWithSuffix(target, kReplacementSuffix, copy, sizeof(copy)) ||
-        !NameWithSuffix(target, kReplacedSuffix, replaced, sizeof(replaced))) {
+        !NameWithSuffix(target, kReplacedSuffix, replaced, sizeof(replaced)) ||
+        !NameWithSuffix(target, kUnplacedSuffix, unplaced, sizeof(unplaced))) {
         return false;
     }
-    // Both there: the replacement stopped between moving the DataFile away
-    // and moving the copy in. The copy was made from the file moved away,
-    // held so that nobody could add to it, so it holds all of it.
-    if (!PathExists(copy) || !Move(copy, target, MOVEFILE_WRITE_THROUGH)) {
-        return false;
+    if (PathExists(copy)) {
+        // With the file moved away beside it, the replacement stopped
+        // between its two moves. The copy was made from that file, held so
+        // that nobody could add to it, so it holds all of it.
+        if (!Move(copy, target, MOVEFILE_WRITE_THROUGH)) {
+            return false;
+        }
+        if (PathExists(replaced)) {
+            UsedFileCalls().deleteFile(replaced);
+        }
+        return true;
     }
-    if (PathExists(replaced)) {
-        UsedFileCalls().deleteFile(replaced);
-    }
-    return true;
+    return PathExists(unplaced) && Move(unplaced, target, MOVEFILE_WRITE_THROUGH);
 }
 
 FileComparison CompareFiles(const char* first, const char* other) {

@@ -6,7 +6,6 @@
 // (win/held_file.h) is made of.
 
 #include <cstddef>
-#include <cstdint>
 
 // What the copy beside a target is called while it is being written:
 // "<target>.new", e.g. "Velloran_DEVORA.dta.txt.new". A kill may leave one
@@ -17,8 +16,11 @@ constexpr char kReplacementSuffix[] = ".new";
 
 // What the DataFile's guarded replacement (win/held_file.h) calls the file
 // it moved out of the DataFile's place, until the new one has taken it:
-// "<target>.replaced".
+// "<target>.replaced"; and the new content it could not put in place
+// because another program made a new file there and kept it:
+// "<target>.unplaced", which the next replacement puts first.
 constexpr char kReplacedSuffix[] = ".replaced";
+constexpr char kUnplacedSuffix[] = ".unplaced";
 
 // Gives `target` the content of `source`: the bytes are copied to a new file
 // beside the target, flushed to the disk (FlushFileBuffers), and moved over
@@ -43,7 +45,9 @@ bool RotateCopies(const char* source, const char* newer, const char* older);
 // and a copy beside it is there, the copy gets the target's name: a copy is
 // flushed before anything is moved, so it is whole. A file the DataFile's
 // replacement moved aside ("<target>.replaced", win/held_file.h) holds
-// nothing the copy lacks, and goes. True when a file was put back.
+// nothing the copy lacks, and goes. Without a copy, new content that could
+// not be put in place ("<target>.unplaced") takes the name. True when a file
+// was put back.
 bool PutBackLeftoverCopy(const char* target);
 
 // How two files compare byte for byte.
@@ -55,25 +59,10 @@ enum class FileComparison {
 
 FileComparison CompareFiles(const char* first, const char* other);
 
-// A run of bytes told by its length and a 64-bit FNV-1a digest: enough to
-// see whether a file still holds what was read from it.
-struct ContentStamp {
-    uint64_t size = 0;
-    uint64_t digest = 14695981039346656037ull;
-
-    void Add(const char* bytes, size_t length);
-    bool operator==(const ContentStamp& other) const {
-        return size == other.size && digest == other.digest;
-    }
-    bool operator!=(const ContentStamp& other) const { return !(*this == other); }
-};
-
 // Writes the files `sources`, whole, one after the other, to `copy`
 // (created, or added to its end when `append`), flushes it to the disk and
-// closes it. `stamp`, when given, goes on from its value over every byte
-// written. False on failure, `copy` then possibly half written.
-bool WriteFlushedCopy(const char* copy, const char* const* sources, size_t count, bool append,
-                      ContentStamp* stamp);
+// closes it. False on failure, `copy` then possibly half written.
+bool WriteFlushedCopy(const char* copy, const char* const* sources, size_t count, bool append);
 
 // Whether the file or folder `name` is there.
 bool PathExists(const char* name);

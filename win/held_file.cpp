@@ -8,37 +8,14 @@
 
 namespace {
 
-constexpr DWORD kChunk = 64 * 1024;
-
 // Replacements in a row when another program creates the target in the
-// moment between the two moves: each such moment lasts two system calls. A
+// moment between the two moves: each such moment lasts one system call. A
 // program that hits it every time is not waited for without end; the last
 // round replaces what it finds.
 constexpr int kMostRounds = 16;
 
 bool Move(const char* from, const char* to, DWORD flags) {
     return RetryWhileHeld([&] { return UsedFileCalls().moveFileEx(from, to, flags) != FALSE; });
-}
-
-// The stamp of what `file` holds from its start, read through it.
-bool StampOf(HANDLE file, ContentStamp* stamp) {
-    *stamp = ContentStamp{};
-    LARGE_INTEGER start = {};
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
-    if (!buffer || !SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
-        SetLastError(buffer ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY);
-        return false;
-    }
-    for (;;) {
-        DWORD got = 0;
-        if (!UsedFileCalls().readFile(file, buffer.get(), kChunk, &got, nullptr)) {
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        stamp->Add(buffer.get(), got);
-    }
 }
 
 }  // namespace
@@ -50,6 +27,8 @@ bool HeldFile::Take(const char* name) {
         return false;
     }
     lstrcpynA(name_, name, sizeof(name_));
+    // Deleting is shared only because the hold must be able to move the
+    // file itself (MoveTo); writing is not.
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (!RetryWhileHeld([&] {
             handle =
@@ -60,14 +39,6 @@ bool HeldFile::Take(const char* name) {
         return false;
     }
     handle_ = handle;
-    // Read through the hold itself: these are the bytes every reader sees
-    // until the hold ends.
-    if (!StampOf(handle_, &stamp_)) {
-        const DWORD error = GetLastError();
-        Release();
-        SetLastError(error);
-        return false;
-    }
     return true;
 }
 
@@ -125,11 +96,6 @@ bool HeldFile::MoveTo(const char* to) {
     return moved;
 }
 
-bool HeldFile::StillAsStamped() {
-    ContentStamp now;
-    return Held() && StampOf(handle_, &now) && now == stamp_;
-}
-
 bool ReplaceHeldFile(HeldFile& held, const char* source) {
     if (!held.Held()) {
         return false;
@@ -137,17 +103,20 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
     char target[MAX_PATH];
     char copy[MAX_PATH + sizeof(kReplacementSuffix)];
     char movedAway[MAX_PATH + sizeof(kReplacedSuffix)];
+    char unplaced[MAX_PATH + sizeof(kUnplacedSuffix)];
     lstrcpynA(target, held.Name(), sizeof(target));
     snprintf(copy, sizeof(copy), "%s%s", target, kReplacementSuffix);
     snprintf(movedAway, sizeof(movedAway), "%s%s", target, kReplacedSuffix);
+    snprintf(unplaced, sizeof(unplaced), "%s%s", target, kUnplacedSuffix);
 
-    // A file moved aside by a replacement that could not finish may hold
-    // Rules the target lacks: it goes after the new content.
-    const char* sources[] = {source, movedAway};
-    size_t count = PathExists(movedAway) ? 2 : 1;
+    // What an earlier replacement could not put in place is older than
+    // anything in the target now: it goes first.
+    const bool unplacedFirst = PathExists(unplaced);
+    const char* sources[] = {unplacedFirst ? unplaced : source, source};
+    size_t count = unplacedFirst ? 2 : 1;
     bool append = false;  // the sources go after what the copy holds already
     for (int round = 0; round < kMostRounds; ++round) {
-        if (!WriteFlushedCopy(copy, sources, count, append, nullptr) || !held.MoveTo(movedAway)) {
+        if (!WriteFlushedCopy(copy, sources, count, append) || !held.MoveTo(movedAway)) {
             held.Release();
             UsedFileCalls().deleteFile(copy);
             return false;
@@ -158,34 +127,35 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
         // must stay, except in the last round.
         const bool last = round + 1 == kMostRounds;
         const bool installed =
-            Move(copy, target, MOVEFILE_WRITE_THROUGH | (last ? MOVEFILE_REPLACE_EXISTING : 0));
+            UsedFileCalls().moveFileEx(
+                copy, target, MOVEFILE_WRITE_THROUGH | (last ? MOVEFILE_REPLACE_EXISTING : 0)) !=
+            FALSE;
         const DWORD error = GetLastError();
-        const bool created =
-            !installed && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
-        // The file moved away goes only when it holds nothing but what the
-        // copy was made from, which the hold should make certain.
-        const bool unchanged = held.StillAsStamped();
         held.Release();
         if (installed) {
-            if (unchanged) {
-                UsedFileCalls().deleteFile(movedAway);
+            UsedFileCalls().deleteFile(movedAway);
+            if (unplacedFirst) {
+                UsedFileCalls().deleteFile(unplaced);
             }
             return true;
         }
-        if (!created || !unchanged) {
-            // Back where it was; should another program have made a new
-            // file there, it stays beside it for the next replacement.
-            Move(movedAway, target, MOVEFILE_WRITE_THROUGH);
-            UsedFileCalls().deleteFile(copy);
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+            // Back where it was. Should even that fail, the copy stays: the
+            // next start puts it in the target's place.
+            if (Move(movedAway, target, MOVEFILE_WRITE_THROUGH)) {
+                UsedFileCalls().deleteFile(copy);
+            }
             return false;
         }
         // Another program made a new file of the target's name between the
-        // two moves (a script appending, which creates what is missing):
-        // what it wrote goes after the new content, and that replaces it.
+        // two moves (a script appending creates what is missing; an editor
+        // saves): what it wrote goes after the new content, and that
+        // replaces it.
         if (!held.Take(target)) {
-            // Still being written after the wait: the file moved away stays
-            // beside it and goes into the next replacement.
-            UsedFileCalls().deleteFile(copy);
+            // Still being written after the wait: the new content waits
+            // beside it for the next replacement.
+            Move(copy, unplaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            UsedFileCalls().deleteFile(movedAway);
             return false;
         }
         sources[0] = target;

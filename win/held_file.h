@@ -24,47 +24,40 @@ public:
     HeldFile& operator=(const HeldFile&) = delete;
 
     // Holds `name`, waiting out a short hold of another program
-    // (win/file_calls.h), and stamps its bytes as they are now. False when
-    // it is missing, is no file, or another program keeps writing it;
-    // GetLastError tells.
+    // (win/file_calls.h). False when it is missing, is no file, or another
+    // program keeps writing it; GetLastError tells.
     bool Take(const char* name);
     void Release();
     bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
     const char* Name() const { return name_; }
-    // The bytes the file held when it was taken.
-    const ContentStamp& Stamp() const { return stamp_; }
 
     // Renames the held file to `to`, replacing a file of that name, through
     // the hold itself: no other program can write it before it has gone.
     // Readers that have it open keep it from moving; they are waited for.
     // The file stays held under its new name.
     bool MoveTo(const char* to);
-    // Whether the file still holds the bytes of the stamp, read through the
-    // hold.
-    bool StillAsStamped();
 
 private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     char name_[MAX_PATH] = {};
-    ContentStamp stamp_;
 };
 
 // Gives the held file the content of `source` in one step, as
 // ReplaceWithCopyOf does, and loses nothing another program writes.
 //
-// A flushed copy of `source` is written beside the file
-// ("<target>.new"). Windows moves no file over an open one, the hold's own
-// included, so the held file is first moved away ("<target>.replaced")
-// through the hold, and the copy then moved into the free name, never over
-// a file that another program created there in between: such a file goes
-// after the new content, in one more replacement of the same kind (a few at
-// most; the last one replaces what it finds). The file moved away is
-// compared with the stamp and deleted; should it differ, or a replacement
-// stop half way, it stays beside the target and the next replacement puts
-// its content after the new one.
+// A flushed copy of `source` is written beside the file ("<target>.new").
+// Windows moves no file over an open one, the hold's own included, so the
+// held file is first moved away ("<target>.replaced") through the hold:
+// from before the reading until then no other program could write it. The
+// copy then takes the free name at once, never over a file that another
+// program created there in between: such a file goes after the new
+// content, in one more replacement of the same kind (a few at most; the
+// last one replaces what it finds). The file moved away is then deleted.
 //
-// A kill between the two moves leaves no file of the target's name, the
-// copy and the file moved away: PutBackLeftoverCopy (at start-up) moves the
-// copy in. False when the target kept what it held (the copy then gone);
+// Should that program keep its new file open past the wait, the new content
+// stays beside it ("<target>.unplaced") and the next replacement puts it
+// first. A kill between the two moves leaves no file of the target's name,
+// the copy and the file moved away: PutBackLeftoverCopy (at start-up) moves
+// the copy in. False when the target kept what it held (the copy then gone);
 // the hold is released either way.
 bool ReplaceHeldFile(HeldFile& held, const char* source);

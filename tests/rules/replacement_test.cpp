@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -428,19 +429,37 @@ TEST_F(ReplacementTest, AFileCreatedAtEveryMomentDoesNotHoldTheRunForEver) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
 
-TEST_F(ReplacementTest, AFileLeftMovedAwayGoesIntoTheNextReplacement) {
-    // A replacement that could not finish (a file made between the moves
-    // and held for longer than the wait) leaves the DataFile it moved away
-    // beside the new one. Nothing in it is lost: the next Compress & Repair
-    // puts it after the new content, and the one after compacts it.
-    const std::string left = RuleText("C:\\LEFT.EXE", "ABOVE_NORMAL_PRIORITY_CLASS");
+TEST_F(ReplacementTest, NewContentThatCouldNotBePutInPlaceGoesFirstNextTime) {
+    // A replacement whose target another program made anew between the two
+    // moves and kept open past the wait leaves its new content beside it.
+    // Nothing in it is lost: the next Compress & Repair puts it first, then
+    // the Rules of the file as it is by then.
+    const std::string unplaced = kDataFile + ".unplaced";
+    const std::string created = RuleText("c:\\new.exe", "idle_priority_class");
     WriteFileBytes(kDataFile, kBefore);
-    WriteFileBytes(kMovedAway, left);
-    CompressAndRepairDataFile(nullptr, true);
-    EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted + left);
+    CallLog log;
+    std::unique_ptr<FileHolder> writer;
+    log.beforeMove = [&](const std::string& from, const std::string& to) {
+        if (!writer && from == kCopy && to == kDataFile) {
+            AppendAsAnotherProgram(created);
+            writer.reset(new FileHolder(kDataFile, GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE));
+        }
+    };
+    {
+        WatchedCalls watched(&log);
+        CompressAndRepairDataFile(nullptr, false);
+    }
+    writer.reset();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kSwapFailed, kDone}));
+    EXPECT_EQ(ReadFileBytes(kDataFile), created);
+    EXPECT_EQ(ReadFileBytes(unplaced), kCompacted);
+    EXPECT_FALSE(FileExists(kCopy));
     EXPECT_FALSE(FileExists(kMovedAway));
+
     CompressAndRepairDataFile(nullptr, true);
-    EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted + left);
+    EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted + "C:\\NEW.EXE\r\nIDLE_PRIORITY_CLASS\r\n");
+    EXPECT_FALSE(FileExists(unplaced));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
 
@@ -686,6 +705,9 @@ TEST_F(ReplacementTest, ALeftoverCopyIsPutBackWhenItsFileIsMissing) {
         {"a file moved away alone stays where it is",
          {{kMovedAway, kBefore}},
          {{kDataFile, "<missing>"}, {kMovedAway, kBefore}}},
+        {"new content that could not be put in place",
+         {{kDataFile + ".unplaced", kCompacted}},
+         {{kDataFile, kCompacted}, {kDataFile + ".unplaced", "<missing>"}}},
         {"the backups' copies",
          {{kDataFile, kBefore}, {backup + ".new", "B"}, {olderBackup + ".new", "A"}},
          {{backup, "B"}, {olderBackup, "A"}, {backup + ".new", "<missing>"}}},
@@ -694,7 +716,8 @@ TEST_F(ReplacementTest, ALeftoverCopyIsPutBackWhenItsFileIsMissing) {
          {{kRepairCopy, "R"}, {kRepairCopy + ".old", "Q"}}},
     };
     for (const auto& c : cases) {
-        for (const char* name : {kDataFileName, kCopy.c_str(), kMovedAway.c_str(),
+        const std::string unplaced = kDataFile + ".unplaced";
+        for (const char* name : {kDataFileName, kCopy.c_str(), kMovedAway.c_str(), unplaced.c_str(),
                                  kDataFileBackupName, kDataFileOlderBackupName}) {
             DeleteFileA(name);
             DeleteFileA((std::string(name) + ".new").c_str());
