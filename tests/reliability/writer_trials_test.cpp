@@ -413,8 +413,7 @@ protected:
             // it after puts the uncompacted text back, with every Rule.
             const std::string swap = ReadFileBytes(kDataSwap);
             const std::string now = ReadFileBytes(kDataFile);
-            const bool compacted =
-                swap != "<missing>" && now.size() < base_.size() && now.rfind(swap, 0) == 0;
+            const bool compacted = swap != "<missing>" && !swap.empty() && now.rfind(swap, 0) == 0;
             figures.compacted += compacted;
 
             // Files a replacement left beside the DataFile: what they hold
@@ -422,7 +421,7 @@ protected:
             // below.
             std::vector<std::pair<std::string, std::unordered_multimap<std::string, std::string>>>
                 beside;
-            for (const char* suffix : {".new", ".replaced"}) {
+            for (const char* suffix : {".new", ".replaced", ".unplaced"}) {
                 const std::string name = std::string(kDataFile) + suffix;
                 if (FileExists(name)) {
                     ++figures.leftovers;
