@@ -122,14 +122,13 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
             return false;
         }
         // From the reading until here nobody could write the file; from
-        // here its name is free, and the copy takes it at once. Into the
+        // here its name is free, and the copy takes it at once (or as soon
+        // as a scanner that opened the new copy lets go of it). Into the
         // free name only: a file another program created there in between
         // must stay, except in the last round.
         const bool last = round + 1 == kMostRounds;
         const bool installed =
-            UsedFileCalls().moveFileEx(
-                copy, target, MOVEFILE_WRITE_THROUGH | (last ? MOVEFILE_REPLACE_EXISTING : 0)) !=
-            FALSE;
+            Move(copy, target, MOVEFILE_WRITE_THROUGH | (last ? MOVEFILE_REPLACE_EXISTING : 0));
         const DWORD error = GetLastError();
         held.Release();
         if (installed) {

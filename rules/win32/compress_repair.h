@@ -7,10 +7,10 @@
 
 // The program's compaction host: message boxes owned by `owner`; the
 // DataFile held against other writers from before it is read until it is
-// replaced (HeldFile), and replaced by a flushed copy of the DataSwap in a
-// way that keeps whatever another program wrote in the moment the hold must
-// end (ReplaceHeldFile). The DataSwap stays on disk with the compacted
-// content.
+// moved aside through the hold (HeldFile), and replaced by a flushed copy
+// of the DataSwap that keeps a file another program creates in the moment
+// between the two moves (ReplaceHeldFile). The DataSwap stays on disk with
+// the compacted content.
 class Win32CompactionHost : public CompactionHost {
 public:
     explicit Win32CompactionHost(HWND owner) : owner_(owner) {}

@@ -547,6 +547,26 @@ TEST_F(ReplacementTest, ShortHoldsOfOtherProgramsAreWaitedOut) {
         EXPECT_FALSE(FileExists(kMovedAway)) << h.name;
     }
 
+    // A scanner that opens the new copy as soon as it is written keeps it
+    // from being moved in until it lets go.
+    WriteFileBytes(kDataFile, kBefore);
+    {
+        std::unique_ptr<FileHolder> scanner;
+        CallLog log;
+        log.beforeMove = [&](const std::string& from, const std::string&) {
+            if (!scanner && from == kCopy) {
+                scanner.reset(new FileHolder(kCopy, GENERIC_READ, FILE_SHARE_READ, 200));
+            }
+        };
+        WatchedCalls watched(&log);
+        CompressAndRepairDataFile(nullptr, false);
+        ASSERT_TRUE(scanner && scanner->Held());
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kDone}) << "a scanner of the new copy";
+    EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted) << "a scanner of the new copy";
+    EXPECT_FALSE(FileExists(kCopy));
+    EXPECT_FALSE(FileExists(kMovedAway));
+
     // AppendRule, on a file whose last line has no line end: the look at
     // the file is tried again too, or the Rule would be glued onto that line.
     WriteFileBytes(kDataFile, "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS");
