@@ -252,12 +252,21 @@ public:
         PROCESS_INFORMATION info = {};
         if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS,
                             nullptr, nullptr, &startup, &info)) {
+            why_ = "CreateProcessA failed with " + std::to_string(GetLastError());
             return;
         }
         CloseHandle(info.hThread);
         process_ = info.hProcess;
         HANDLE both[] = {ready_, process_};
-        started_ = WaitForMultipleObjects(2, both, FALSE, 60000) == WAIT_OBJECT_0;
+        const DWORD waited = WaitForMultipleObjects(2, both, FALSE, 60000);
+        started_ = waited == WAIT_OBJECT_0;
+        if (waited == WAIT_OBJECT_0 + 1) {
+            DWORD code = 0;
+            GetExitCodeProcess(process_, &code);
+            why_ = "it ended with code " + std::to_string(code) + " before its first write";
+        } else if (!started_) {
+            why_ = "no first write within 60 s";
+        }
     }
     ~OtherWriter() {
         if (process_) {
@@ -277,8 +286,9 @@ public:
     OtherWriter(const OtherWriter&) = delete;
     OtherWriter& operator=(const OtherWriter&) = delete;
 
-    // True once its first write succeeded.
+    // True once its first write succeeded; otherwise Why() tells.
     bool Started() const { return started_; }
+    const std::string& Why() const { return why_; }
 
     // True when it ended by itself, its log written, within the time.
     bool Stop() {
@@ -294,6 +304,7 @@ private:
     HANDLE stop_ = nullptr;
     HANDLE process_ = nullptr;
     bool started_ = false;
+    std::string why_;
 };
 
 int OtherWriter::counter_ = 0;
@@ -398,8 +409,10 @@ protected:
             long long end = 0;
             {
                 OtherWriter writer(mode, round, pauseMillis);
-                EXPECT_TRUE(writer.Started()) << mode << " round " << round;
+                EXPECT_TRUE(writer.Started()) << mode << " round " << round << ": " << writer.Why();
                 if (!writer.Started()) {
+                    printf("round %d (%s): the writer's log: %s\n", round, mode.c_str(),
+                           ReadFileBytes(kLog).c_str());
                     return figures;
                 }
                 // The compaction starts at a varying moment of the writer's cycle.
