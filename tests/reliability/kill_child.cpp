@@ -55,6 +55,11 @@ class LoggingHost : public Win32CompactionHost {
 public:
     explicit LoggingHost(bool copyFile) : Win32CompactionHost(nullptr), copyFile_(copyFile) {}
     void ShowMessage(const char*, MessageIcon) override {}
+    // The control copies as before, when nothing held the DataFile: its
+    // own hold would keep CopyFileA from writing into it.
+    bool HoldDataFile(const char* dataFile) override {
+        return copyFile_ || Win32CompactionHost::HoldDataFile(dataFile);
+    }
     bool ReplaceWith(const char* source, const char* target) override {
         Log("enter");
         const bool replaced = copyFile_ ? CopyFileA(source, target, FALSE) != FALSE

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "reliability/kill_trial_rules.h"
+#include "reliability/large_data_file.h"
 #include "rules/win32/append_rule.h"
 #include "rules/win32/compress_repair.h"
 #include "rules/win32/data_file_leftovers.h"
@@ -281,24 +282,6 @@ protected:
     // a run whose kills all missed it proves nothing.
     static bool MoreAimed(const Figures& figures, int trials, int trial) {
         return figures.inside == 0 && trial < 4 * trials;
-    }
-
-    // Compress & Repair of 100,000 Rules over 25,000 paths: duplicates, NULL
-    // and invalid Rules, letter cases and blank lines, about 6 MB.
-    static std::string LargeDataFile() {
-        static const char* const kClasses[] = {"HIGH_PRIORITY_CLASS", "idle_priority_class", "NULL",
-                                               "ABOVE_NORMAL_PRIORITY_CLASS", "FAST"};
-        std::string content;
-        char rule[160];
-        for (int i = 0; i < 100000; ++i) {
-            const int path = (i * 7919) % 25000;
-            snprintf(rule, sizeof(rule),
-                     "%s:\\Program Files\\Vendor%03d\\Tool\\program%05d.exe\r\n%s\r\n%s",
-                     i % 3 ? "C" : "c", path % 331, path, kClasses[(i / 25000 + path) % 5],
-                     i % 17 ? "" : "\r\n");
-            content += rule;
-        }
-        return content;
     }
 
     void RunCompaction(const std::string& mode, int trials, Figures* figures) {
