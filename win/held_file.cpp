@@ -10,8 +10,9 @@ namespace {
 
 // Replacements in a row when another program creates the target in the
 // moment between the two moves: each such moment lasts one system call. A
-// program that hits it every time is not waited for without end; the last
-// round replaces what it finds.
+// program that hits it every time is not waited for without end: after the
+// last round its file keeps the name, and the new content waits beside it,
+// as when its file is still being written after the wait.
 constexpr int kMostRounds = 16;
 
 bool Move(const char* from, const char* to, DWORD flags) {
@@ -125,10 +126,8 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
         // here its name is free, and the copy takes it at once (or as soon
         // as a scanner that opened the new copy lets go of it). Into the
         // free name only: a file another program created there in between
-        // must stay, except in the last round.
-        const bool last = round + 1 == kMostRounds;
-        const bool installed =
-            Move(copy, target, MOVEFILE_WRITE_THROUGH | (last ? MOVEFILE_REPLACE_EXISTING : 0));
+        // must stay.
+        const bool installed = Move(copy, target, MOVEFILE_WRITE_THROUGH);
         const DWORD error = GetLastError();
         held.Release();
         if (installed) {
@@ -150,9 +149,9 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
         // two moves (a script appending creates what is missing; an editor
         // saves): what it wrote goes after the new content, and that
         // replaces it.
-        if (!held.Take(target)) {
-            // Still being written after the wait: the new content waits
-            // beside it for the next replacement.
+        if (round + 1 == kMostRounds || !held.Take(target)) {
+            // Still being written after the wait, or made anew every round:
+            // the new content waits beside it for the next replacement.
             Move(copy, unplaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
             UsedFileCalls().deleteFile(movedAway);
             return false;
@@ -161,6 +160,5 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
         count = 1;
         append = true;
     }
-    held.Release();
-    return false;
+    return false;  // not reached: the last round ends above
 }

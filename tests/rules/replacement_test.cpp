@@ -402,8 +402,10 @@ TEST_F(ReplacementTest, AFileCreatedBetweenTheTwoMovesIsKept) {
 
 TEST_F(ReplacementTest, AFileCreatedAtEveryMomentDoesNotHoldTheRunForEver) {
     // A program that makes a new DataFile between the two moves of every
-    // round is not waited for without end: the last round replaces what it
-    // finds. Every file made before that is in the DataFile.
+    // round is not waited for without end. After the last round its last
+    // file keeps the name and the new content, with every file it made
+    // before, waits beside it: nothing it wrote is overwritten, and the next
+    // Compress & Repair puts the two together.
     WriteFileBytes(kDataFile, kBefore);
     CallLog log;
     int made = 0;
@@ -419,14 +421,23 @@ TEST_F(ReplacementTest, AFileCreatedAtEveryMomentDoesNotHoldTheRunForEver) {
     }
     ASSERT_GT(made, 2);
     ASSERT_LT(made, 100);
-    std::string expected = kCompacted;
+    const std::string last =
+        RuleText(("C:\\W" + std::to_string(made - 1) + ".EXE").c_str(), "HIGH_PRIORITY_CLASS");
+    std::string waiting = kCompacted;
     for (int i = 0; i + 1 < made; ++i) {
-        expected += RuleText(("C:\\W" + std::to_string(i) + ".EXE").c_str(), "HIGH_PRIORITY_CLASS");
+        waiting += RuleText(("C:\\W" + std::to_string(i) + ".EXE").c_str(), "HIGH_PRIORITY_CLASS");
     }
-    EXPECT_EQ(ReadFileBytes(kDataFile), expected);
+    const std::string unplaced = kDataFile + ".unplaced";
+    EXPECT_EQ(ReadFileBytes(kDataFile), last);
+    EXPECT_EQ(ReadFileBytes(unplaced), waiting);
     EXPECT_FALSE(FileExists(kCopy));
     EXPECT_FALSE(FileExists(kMovedAway));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "a quiet run that replaced nothing";
+
+    // The next run, with nobody writing, puts them together in order.
+    CompressAndRepairDataFile(nullptr, true);
+    EXPECT_EQ(ReadFileBytes(kDataFile), waiting + last);
+    EXPECT_FALSE(FileExists(unplaced));
 }
 
 TEST_F(ReplacementTest, NewContentThatCouldNotBePutInPlaceGoesFirstNextTime) {
