@@ -101,6 +101,15 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
     if (!held.Held()) {
         return false;
     }
+    // A read-only file is one its owner wants left as it is. Moving it aside
+    // would take the attribute with it and leave a copy that cannot be
+    // deleted: it is refused, as a move over it always was.
+    const DWORD attributes = GetFileAttributesA(held.Name());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        held.Release();
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
     char target[MAX_PATH];
     char copy[MAX_PATH + sizeof(kReplacementSuffix)];
     char movedAway[MAX_PATH + sizeof(kReplacedSuffix)];

@@ -440,6 +440,23 @@ TEST_F(ReplacementTest, AFileCreatedAtEveryMomentDoesNotHoldTheRunForEver) {
     EXPECT_FALSE(FileExists(unplaced));
 }
 
+TEST_F(ReplacementTest, AReadOnlyDataFileIsLeftAsItIs) {
+    // The read-only attribute says the owner wants the file unchanged (a
+    // DataFile an administrator handed out). Moving it aside would take the
+    // attribute with it: the replacement is refused as a move over it was.
+    WriteFileBytes(kDataFile, kBefore);
+    ASSERT_TRUE(SetFileAttributesA(kDataFile.c_str(), FILE_ATTRIBUTE_READONLY));
+    CompressAndRepairDataFile(nullptr, false);
+    CompressAndRepairDataFile(nullptr, true);
+    const DWORD attributes = GetFileAttributesA(kDataFile.c_str());
+    SetFileAttributesA(kDataFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kSwapFailed, kDone}));
+    EXPECT_EQ(ReadFileBytes(kDataFile), kBefore);
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(FileExists(kCopy));
+    EXPECT_FALSE(FileExists(kMovedAway));
+}
+
 TEST_F(ReplacementTest, NewContentThatCouldNotBePutInPlaceGoesFirstNextTime) {
     // A replacement whose target another program made anew between the two
     // moves and kept open past the wait leaves its new content beside it.
