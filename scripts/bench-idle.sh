@@ -19,6 +19,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export DEVORA_BUILD="${DEVORA_BUILD:-$ROOT/build}"
 seconds="${1:-600}"
 earlier="${2:-}"
+"$ROOT/scripts/build.sh" win Velloran_DEVORA empty_tray new_program_latency devora_sleeper >/dev/null
 WIN="$DEVORA_BUILD/win"
 RUN="$DEVORA_BUILD/bench-idle"
 rm -rf "$RUN"
