@@ -20,6 +20,7 @@ idle_seconds="${1:-600}"
 "$ROOT/scripts/install-deps.sh"
 "$ROOT/scripts/build.sh" all >/dev/null
 "$ROOT/scripts/build.sh" win bench_refresh bench_process_list empty_tray new_program_latency >/dev/null
+"$ROOT/scripts/build.sh" native bench_rules >/dev/null
 WIN="$DEVORA_BUILD/win"
 
 echo "# Benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
