@@ -193,7 +193,7 @@ TEST_F(MainCommandsTest, ExploreShowsTheSelectedProcessOrTheProgramItself) {
     Command(main_, ID_UPDATE_CHECK);
     EXPECT_EQ(gBrowsed.size(), 2u);
     EXPECT_TRUE(gOpened.empty());
-    EXPECT_EQ(answerer_->Seen().size(), 1u);
+    EXPECT_BOXES(answerer_->Seen(), {{kUpdateCheckQuestion, BoxIcon::Question, nullptr}});
 }
 
 TEST(FileBrowserProgram, IsExplorerInTheWindowsFolderByItsFullPath) {
