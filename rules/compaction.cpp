@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -221,7 +220,7 @@ void Compact(CompactionHost& host, const CompactionFiles& files, bool quiet) {
     }
 
     // The whole file in one reading, in large blocks.
-    std::unique_ptr<DataFileLines> reading(new DataFileLines);
+    auto reading = std::make_unique<DataFileLines>();
     const bool opened = reading->Read(files.dataFile);
     dataFile.reset();
     DataFileSummary summary;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -156,8 +155,8 @@ void ApplyRules(ProcessTable& table, const DataFileLines& lines, EnforcementHost
 
 void ApplyFromDataFile(ProcessAccess& system, EnforcementHost& host, const char* dataFileName,
                        ProcessPathCache* cache) {
-    std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
-    if (!lines || !lines->Read(dataFileName)) {
+    auto lines = std::make_unique<DataFileLines>();
+    if (!lines->Read(dataFileName)) {
         return;
     }
     // A DataFile without a Rule asks nothing of any process: none is opened.
@@ -165,23 +164,21 @@ void ApplyFromDataFile(ProcessAccess& system, EnforcementHost& host, const char*
     if (!DataFileWalk(*lines).NextPathLine(&first)) {
         return;
     }
-    std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, cache));
-    if (!table || !table->Take()) {
+    auto table = std::make_unique<ProcessTable>(system, cache);
+    if (!table->Take()) {
         return;
     }
     ApplyRules(*table, *lines, host);
 }
 
 void LowerAllReachable(ProcessAccess& system) {
-    std::unique_ptr<ProcessSnapshot> snapshot(new (std::nothrow) ProcessSnapshot(system));
-    if (!snapshot || !snapshot->Enumerate()) {
+    auto snapshot = std::make_unique<ProcessSnapshot>(system);
+    if (!snapshot->Enumerate()) {
         return;
     }
     OwnPath own;
     ReadOwnPath(system, &own);
-    if (!snapshot->OpenAll()) {
-        return;
-    }
+    snapshot->OpenAll();
     char path[kProcessPathLength];
     for (uint32_t i = 0; i < snapshot->Count(); ++i) {
         ProcessHandle process = snapshot->Handle(i);

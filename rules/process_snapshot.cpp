@@ -1,7 +1,6 @@
 #include "rules/process_snapshot.h"
 
 #include <algorithm>
-#include <new>
 
 #include "base/text_helpers.h"
 
@@ -22,16 +21,12 @@ bool ProcessSnapshot::Enumerate() {
     return idCount_ > 0;
 }
 
-bool ProcessSnapshot::OpenAll() {
-    handles_.reset(new (std::nothrow) ProcessHandle[idCount_]);
-    if (!handles_) {
-        return false;
-    }
+void ProcessSnapshot::OpenAll() {
+    handles_ = std::make_unique<ProcessHandle[]>(idCount_);
     count_ = idCount_;
     for (uint32_t i = 0; i < count_; ++i) {
         handles_[i] = system_.OpenProcess(kProcessAllAccess, false, ids_[i]);
     }
-    return true;
 }
 
 PathForm ProcessSnapshot::ReadReportedPath(uint32_t i, char* path) {

@@ -18,8 +18,9 @@ public:
 
     // False when enumeration fails or finds nothing.
     bool Enumerate();
-    // False when the handle array cannot be had.
-    bool OpenAll();
+    // Opens every process enumerated. The handle array comes before the first
+    // open: short of memory it throws with nothing open.
+    void OpenAll();
 
     uint32_t Count() const { return count_; }
     uint32_t Id(uint32_t i) const { return ids_[i]; }

@@ -57,7 +57,9 @@ public:
     ProcessTable(const ProcessTable&) = delete;
     ProcessTable& operator=(const ProcessTable&) = delete;
 
-    // False when the enumeration fails or finds nothing, or memory runs out.
+    // False when the enumeration fails or finds nothing. Short of memory it
+    // throws; the refresh or pass that takes the table catches that, and every
+    // handle opened is closed with the table.
     bool Take();
 
     uint32_t Count() const { return static_cast<uint32_t>(rows_.size()); }

@@ -4,7 +4,9 @@
 #include <string>
 
 // File operations below the DataFile reading convention. OpenTextFile itself
-// is declared in data_file.h.
+// is declared in data_file.h. What differs by platform is in text_file_win.cpp
+// (the Windows C runtime) and text_file_posix.cpp (the native build, which
+// emulates the runtime's text mode); text_file.cpp holds the rest.
 
 constexpr int kEndOfFileMark = 0x1A;  // Ctrl-Z: text mode stops reading here
 
@@ -16,6 +18,12 @@ bool TruncateFileTo(const char* name, int64_t length);
 
 // The file's last byte, or -1 when it is empty or cannot be read.
 int LastByteOf(const char* name);
+
+// Cuts one Ctrl-Z off the end of the file, as the Windows C runtime does for
+// a file opened with "a+" in text mode, so that appended lines are not hidden
+// behind the mark. Not every runtime does (Wine's does not); OpenTextFile
+// calls this before an append on all of them, so the file is the same.
+void DropTrailingEndOfFileMark(const char* name);
 
 // What a look at a file's raw bytes tells about reading it as text.
 struct TextScan {

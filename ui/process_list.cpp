@@ -197,8 +197,8 @@ void RefreshProcessList(HWND mainWindow) {
     // window procedure (this runs in WM_INITDIALOG too).
     try {
         Win32ProcessAccess system;
-        std::unique_ptr<ProcessTable> table(new ProcessTable(system, nullptr));
-        std::unique_ptr<DataFileLines> lines(new DataFileLines);
+        auto table = std::make_unique<ProcessTable>(system, nullptr);
+        auto lines = std::make_unique<DataFileLines>();
         if (!table->Take()) {
             ClearProcessList(mainWindow);
             return;

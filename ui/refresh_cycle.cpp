@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "rules/data_file.h"
@@ -66,13 +65,8 @@ void EnforceForNewPrograms() {
 // the enforcement pass and the list. Every handle is closed on the way out.
 void EnforceAndFill(HWND mainWindow, Rules rules) {
     Win32ProcessAccess system;
-    std::unique_ptr<ProcessTable> table(new (std::nothrow) ProcessTable(system, &gPathCache));
-    std::unique_ptr<DataFileLines> lines(new (std::nothrow) DataFileLines);
-    if (!table || !lines) {
-        ClearProcessList(mainWindow);
-        gWatch.Forget();
-        return;
-    }
+    auto table = std::make_unique<ProcessTable>(system, &gPathCache);
+    auto lines = std::make_unique<DataFileLines>();
     lines->Read(kDataFileName);
     // A failed table is an empty one: nothing to enforce, and an empty list.
     const bool taken = table->Take();

@@ -7,33 +7,18 @@
 #include <memory>
 
 #include "win/file_calls.h"
+#include "win/scoped_handles.h"
 
 namespace {
 
 constexpr DWORD kChunk = 64 * 1024;
 
-// Closes a file handle when it goes.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() { Close(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-    bool Close() {
-        bool closed = true;
-        if (Valid()) {
-            closed = UsedFileCalls().closeHandle(handle_) != FALSE;
-            handle_ = INVALID_HANDLE_VALUE;
-        }
-        return closed;
-    }
-
-private:
-    HANDLE handle_;
+// The files of a replacement, closed through the calls that opened them
+// (win/file_calls.h), so that a test's log of those calls sees every close.
+struct ReplacementFileTraits : KernelHandleTraits {
+    static bool Close(HANDLE handle) { return UsedFileCalls().closeHandle(handle) != FALSE; }
 };
+using FileHandle = ScopedWin32Handle<ReplacementFileTraits>;
 
 HANDLE OpenForReading(const char* name) {
     // Shared as the C runtime shares: an editor that has the file open does

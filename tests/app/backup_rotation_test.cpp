@@ -45,6 +45,7 @@ TEST(BackupRotation, RotatesAsTheFilesStand) {
          "B\r\n"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         CurrentScratchFolder folder;
         if (c.dataFile)
             WriteFileBytes(kDataFile, c.dataFile);
@@ -55,12 +56,12 @@ TEST(BackupRotation, RotatesAsTheFilesStand) {
 
         RotateDataFileBackups();
 
-        EXPECT_EQ(ReadFileBytes(kDataFile), c.expectedData) << c.name;
-        EXPECT_EQ(ReadFileBytes(kOld), c.expectedOld) << c.name;
-        EXPECT_EQ(ReadFileBytes(kOldOld), c.expectedOldOld) << c.name;
+        EXPECT_EQ(ReadFileBytes(kDataFile), c.expectedData);
+        EXPECT_EQ(ReadFileBytes(kOld), c.expectedOld);
+        EXPECT_EQ(ReadFileBytes(kOldOld), c.expectedOldOld);
         // The copies beside the targets are gone once they took their place.
-        EXPECT_FALSE(FileExists(std::string(kOld) + ".new")) << c.name;
-        EXPECT_FALSE(FileExists(std::string(kOldOld) + ".new")) << c.name;
+        EXPECT_FALSE(FileExists(std::string(kOld) + ".new"));
+        EXPECT_FALSE(FileExists(std::string(kOldOld) + ".new"));
     }
 }
 

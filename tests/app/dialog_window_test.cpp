@@ -128,16 +128,17 @@ TEST_F(DialogWindowTest, CentresOverTheOwnerInsideTheWorkArea) {
          {l + 450, t + 320}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         HWND owner = MakePopup(c.owner, nullptr, c.ownerVisible);
         HWND window = MakePopup({0, 0, c.window.cx, c.window.cy}, owner, false);
         SetupDialogWindow(window, "Links - OSTREVIN", true, SW_SHOWNORMAL);
         const RECT placed = NormalPosition(window);
-        EXPECT_EQ(placed.left, c.expected.x) << c.name;
-        EXPECT_EQ(placed.top, c.expected.y) << c.name;
-        EXPECT_EQ(placed.right - placed.left, c.window.cx) << c.name;
-        EXPECT_EQ(placed.bottom - placed.top, c.window.cy) << c.name;
-        EXPECT_TRUE(IsWindowVisible(window)) << c.name;
-        EXPECT_EQ(WindowText(window), "Velloran_DEVORA v1.0.2.7 - Links - OSTREVIN") << c.name;
+        EXPECT_EQ(placed.left, c.expected.x);
+        EXPECT_EQ(placed.top, c.expected.y);
+        EXPECT_EQ(placed.right - placed.left, c.window.cx);
+        EXPECT_EQ(placed.bottom - placed.top, c.window.cy);
+        EXPECT_TRUE(IsWindowVisible(window));
+        EXPECT_EQ(WindowText(window), "Velloran_DEVORA v1.0.2.7 - Links - OSTREVIN");
     }
 }
 

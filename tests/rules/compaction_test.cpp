@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "rules/compaction.h"
 #include "rules/priority_table.h"
 #include "base/user_texts.h"
+#include "refusal_cases.h"
 #include "rules_testkit.h"
 #include "support/current_folder.h"
 
@@ -76,14 +78,14 @@ TEST_F(CompactionTest, KeepsOneRulePerPathWithItsLastValidClass) {
          "A\r\nHIGH_PRIORITY_CLASS\r\nB\r\nIDLE_PRIORITY_CLASS\r\n", false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Compact(c.before, false);
-        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.after) << c.name;
-        EXPECT_EQ(ReadFileBytes(files_.dataSwap), c.after) << c.name;
-        EXPECT_EQ(host_.messages, (Messages{c.corrected ? kCorrected : kDone})) << c.name;
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.after);
+        EXPECT_EQ(ReadFileBytes(files_.dataSwap), c.after);
+        EXPECT_EQ(host_.messages, (Messages{c.corrected ? kCorrected : kDone}));
         Compact(c.before, true);
-        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.after) << c.name << " (quiet)";
-        EXPECT_EQ(host_.messages, c.corrected ? Messages{kCorrected} : Messages{})
-            << c.name << " (quiet)";
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.after) << "quiet";
+        EXPECT_EQ(host_.messages, c.corrected ? Messages{kCorrected} : Messages{}) << "quiet";
     }
 }
 
@@ -102,17 +104,17 @@ TEST_F(CompactionTest, AFailedCopyLeavesTheDataFileAndReportsBeforeTheNotice) {
     // keeps comes first: without it nothing is replaced either.
     const std::string before = "a\nHIGH_PRIORITY_CLASS\na\nIDLE_PRIORITY_CLASS\nb\nSLOW\n";
     for (bool copyFails : {false, true}) {
-        const char* name = copyFails ? "the copy fails" : "the replacement fails";
+        SCOPED_TRACE(copyFails ? "the copy fails" : "the replacement fails");
         host_.replaceFails = !copyFails;
         host_.keepFails = copyFails;
         Compact(before, false);
-        EXPECT_EQ(host_.messages, (Messages{kSwapFailed, kCorrected})) << name;
-        EXPECT_EQ(ReadFileBytes(files_.dataFile), before) << name;
-        EXPECT_EQ(ReadFileBytes(files_.dataSwap), "A\r\nIDLE_PRIORITY_CLASS\r\n") << name;
+        EXPECT_EQ(host_.messages, (Messages{kSwapFailed, kCorrected}));
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), before);
+        EXPECT_EQ(ReadFileBytes(files_.dataSwap), "A\r\nIDLE_PRIORITY_CLASS\r\n");
         Compact(before, true);
-        EXPECT_EQ(host_.messages, Messages{}) << name << " (quiet)";
-        EXPECT_EQ(ReadFileBytes(files_.dataFile), before) << name << " (quiet)";
-        EXPECT_EQ(host_.replacements, 0) << name;
+        EXPECT_EQ(host_.messages, Messages{}) << "quiet";
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), before) << "quiet";
+        EXPECT_EQ(host_.replacements, 0);
     }
 }
 
@@ -157,18 +159,18 @@ TEST_F(CompactionTest, ARepairThatDropsLinesKeepsTheFileAsItWasBesideIt) {
     };
     for (bool quiet : {false, true}) {
         for (const auto& c : cases) {
-            const std::string name = std::string(c.name) + (quiet ? " (quiet)" : "");
+            SCOPED_TRACE(std::string(c.name) + (quiet ? " (quiet)" : ""));
             remove(copyName.c_str());
             remove(olderCopyName.c_str());
             host_.keptCopies = 0;
             Compact(c.before, quiet);
-            EXPECT_EQ(ReadFileBytes(files_.dataFile), c.after) << name;
+            EXPECT_EQ(ReadFileBytes(files_.dataFile), c.after);
             const Messages notice = c.corrected ? Messages{kCorrected}
                                     : quiet     ? Messages{}
                                                 : Messages{kDone};
-            EXPECT_EQ(host_.messages, notice) << name;
-            EXPECT_EQ(ReadFileBytes(copyName), c.copied ? c.before : "<missing>") << name;
-            EXPECT_EQ(host_.keptCopies, c.copied ? 1 : 0) << name;
+            EXPECT_EQ(host_.messages, notice);
+            EXPECT_EQ(ReadFileBytes(copyName), c.copied ? c.before : "<missing>");
+            EXPECT_EQ(host_.keptCopies, c.copied ? 1 : 0);
         }
     }
 
@@ -226,91 +228,46 @@ TEST_F(CompactionTest, ADataFileThatCannotBeReadIsLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_directory(files_.dataFile));
 }
 
-// UTF-16 as an editor saves it ("Unicode"): a byte-order mark, and a NUL
-// after every ASCII character.
-std::string Utf16(const std::string& text) {
-    std::string wide = "\xff\xfe";
-    for (char c : text) {
-        wide += c;
-        wide += '\0';
-    }
-    return wide;
-}
-
 TEST_F(CompactionTest, ContentThatCannotBeReadAsRulesIsNeverDeleted) {
     // Rewriting the file from what text mode reads would delete the rest:
     // such a file is left alone, and a loud run names the cause. The
     // DataSwap of the last run, one more copy of the Rules, stays too.
-    const std::string hiddenText =
-        "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds text after an end-of-file mark "
-        "(Ctrl-Z), which no reader sees. Remove the mark, or move the text above it.\n\nNO "
-        "CHANGES HAVE BEEN MADE.";
-    const std::string nulText =
-        "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds NUL bytes: it may have been saved "
-        "as Unicode. Save it as ANSI text.\n\nNO CHANGES HAVE BEEN MADE.";
-    const std::string carriageReturnText =
-        "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' has lines ended by a carriage return "
-        "alone, which no reader takes as a line end. Save it with Windows line ends.\n\nNO "
-        "CHANGES HAVE BEEN MADE.";
-    const std::string noRuleText =
-        "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds text, but not one Rule (a path "
-        "line, then a class line) could be read.\n\nNO CHANGES HAVE BEEN MADE.";
-    const struct {
-        const char* name;
-        std::string content;
-        const std::string& message;
-    } cases[] = {
-        {"text behind a ctrl-z",
-         "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n\x1a"
-         "C:\\B.EXE\r\nHIGH_PRIORITY_CLASS\r\n",
-         hiddenText},
-        {"saved as UTF-16", Utf16("C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n"), nulText},
-        {"one nul byte",
-         std::string("C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\nC:\\B\0.EXE\r\nNULL\r\n", 43), nulText},
-        {"carriage returns as line ends", "C:\\A.EXE\rIDLE_PRIORITY_CLASS\rC:\\B.EXE\rNULL\r",
-         carriageReturnText},
-        {"one carriage return alone", "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\r\nC:\\B.EXE\r\nNULL\r\n",
-         carriageReturnText},
-        {"a carriage return last", "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r", carriageReturnText},
-        {"a carriage return before the mark", "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\x1a",
-         carriageReturnText},
-        {"one path line", "C:\\A.EXE\r\n", noRuleText},
-        {"one line without line end", "  C:\\A.EXE  ", noRuleText},
-        {"one line among blank ones", "\r\n\t\r\nIDLE_PRIORITY_CLASS\r\n \r\n", noRuleText},
-        {"one line after a byte-order mark", "\xEF\xBB\xBF\r\nC:\\A.EXE\r\n", noRuleText},
+    const std::map<CompactionRefusal, std::string> messages = {
+        {CompactionRefusal::TextAfterEndOfFileMark,
+         "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds text after an end-of-file mark "
+         "(Ctrl-Z), which no reader sees. Remove the mark, or move the text above it.\n\nNO "
+         "CHANGES HAVE BEEN MADE."},
+        {CompactionRefusal::NulBytes,
+         "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds NUL bytes: it may have been "
+         "saved as Unicode. Save it as ANSI text.\n\nNO CHANGES HAVE BEEN MADE."},
+        {CompactionRefusal::LoneCarriageReturns,
+         "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' has lines ended by a carriage return "
+         "alone, which no reader takes as a line end. Save it with Windows line ends.\n\nNO "
+         "CHANGES HAVE BEEN MADE."},
+        {CompactionRefusal::NoRuleRead,
+         "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds text, but not one Rule (a path "
+         "line, then a class line) could be read.\n\nNO CHANGES HAVE BEEN MADE."},
     };
-    for (const auto& c : cases) {
+    for (const RefusalCase& c : RefusedContents()) {
+        SCOPED_TRACE(c.name);
         WriteFileBytes(files_.dataSwap, "last run\r\n");
         Compact(c.content, false);
-        EXPECT_EQ(host_.messages, (Messages{{c.message, MessageIcon::Warning}})) << c.name;
-        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.content) << c.name;
-        EXPECT_EQ(ReadFileBytes(files_.dataSwap), "last run\r\n") << c.name;
+        EXPECT_EQ(host_.messages, (Messages{{messages.at(c.refusal), MessageIcon::Warning}}));
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.content);
+        EXPECT_EQ(ReadFileBytes(files_.dataSwap), "last run\r\n");
         Compact(c.content, true);
-        EXPECT_EQ(host_.messages, Messages{}) << c.name << " (quiet)";
-        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.content) << c.name << " (quiet)";
-        EXPECT_EQ(host_.replacements, 0) << c.name;
-        EXPECT_NE(ExpectedRefusal(c.content), CompactionRefusal::None) << c.name;
+        EXPECT_EQ(host_.messages, Messages{}) << "quiet";
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), c.content) << "quiet";
+        EXPECT_EQ(host_.replacements, 0);
     }
 
     // What text mode reads in full is compacted as before: a mark with
     // nothing but line ends behind it hides nothing, nor do CR LF pairs.
-    const struct {
-        const char* name;
-        std::string content;
-    } harmless[] = {
-        {"mark at the end", "c:\\a.exe\r\nidle_priority_class\r\n\x1a"},
-        {"mark, line end", "c:\\a.exe\r\nidle_priority_class\r\n\x1a\r\n \t\x1a"},
-        {"mark, then a carriage return alone", "c:\\a.exe\r\nidle_priority_class\r\n\x1a\r"},
-        {"bare line feeds", "c:\\a.exe\nidle_priority_class"},
-        {"a byte-order mark",
-         "\xEF\xBB\xBF"
-         "c:\\a.exe\r\nidle_priority_class\r\n"},
-    };
-    for (const auto& c : harmless) {
+    for (const RefusalCase& c : HarmlessContents()) {
+        SCOPED_TRACE(c.name);
         Compact(c.content, false);
-        EXPECT_EQ(host_.messages, Messages{kDone}) << c.name;
-        EXPECT_EQ(ReadFileBytes(files_.dataFile), "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n") << c.name;
-        EXPECT_EQ(ExpectedRefusal(c.content), CompactionRefusal::None) << c.name;
+        EXPECT_EQ(host_.messages, Messages{kDone});
+        EXPECT_EQ(ReadFileBytes(files_.dataFile), "C:\\A.EXE\r\nIDLE_PRIORITY_CLASS\r\n");
     }
 }
 

@@ -154,18 +154,19 @@ TEST_F(RulesWin32Test, TheDataFileIsReplacedByAWholeCopyOrNotAtAll) {
           {kCompactionDoneText, BoxIcon::Information, owner_}}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         WriteFileBytes(kDataFileName, before);
         DeleteFileA(kDataSwapName);
         {
             FileHolder editor(kDataFileName, GENERIC_READ, c.share);
-            ASSERT_TRUE(editor.Held()) << c.name;
+            ASSERT_TRUE(editor.Held());
             CompressAndRepairDataFile(owner_, false);
-            EXPECT_BOXES(answerer_.TakeSeen(), c.boxes, c.name);
+            EXPECT_BOXES(answerer_.TakeSeen(), c.boxes);
         }
-        EXPECT_EQ(ReadFileBytes(kDataFileName), before) << c.name;
-        EXPECT_FALSE(FileExists(std::string(kDataFileName) + ".new")) << c.name;
+        EXPECT_EQ(ReadFileBytes(kDataFileName), before);
+        EXPECT_FALSE(FileExists(std::string(kDataFileName) + ".new"));
         if (c.share != 0) {
-            EXPECT_EQ(ReadFileBytes(kDataSwapName), compacted) << c.name;
+            EXPECT_EQ(ReadFileBytes(kDataSwapName), compacted);
         }
     }
 

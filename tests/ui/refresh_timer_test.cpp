@@ -66,10 +66,11 @@ TEST_F(RefreshTimerTest, VisibleOrMinimisedWindowHoldsTheCountdown) {
     };
     const Case cases[] = {{"visible", SW_SHOWNORMAL}, {"minimised", SW_SHOWMINNOACTIVE}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ShowWindow(main_, c.showCommand);
         Tick(main_, 200);
-        EXPECT_EQ(RefreshCountdown(), 40) << c.name;
-        EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << c.name;
+        EXPECT_EQ(RefreshCountdown(), 40);
+        EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u);
         ShowWindow(main_, SW_HIDE);
     }
     // Hidden again, it goes on from where it stood.
@@ -110,10 +111,11 @@ TEST(QuietCompactionDue, OnlyFromTheEleventhCycleOnAndOnlyForADrawDivisibleByTen
         {500, 7, false, 501}, {500, 32750, true, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("after " + std::to_string(c.before) + " cycles, draw " +
+                     std::to_string(c.draw));
         unsigned cycles = c.before;
-        EXPECT_EQ(QuietCompactionDue(&cycles, c.draw), c.due)
-            << "after " << c.before << " cycles, draw " << c.draw;
-        EXPECT_EQ(cycles, c.after) << "after " << c.before << " cycles, draw " << c.draw;
+        EXPECT_EQ(QuietCompactionDue(&cycles, c.draw), c.due);
+        EXPECT_EQ(cycles, c.after);
     }
 }
 
@@ -174,9 +176,10 @@ TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnly
         {"with timer restart", CompactDataFileQuietly, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         answerer_->Clear();
         WriteDataFile(dataFile);
-        ASSERT_NE(SetTimer(main_, kRefreshTimerId, kRefreshTimerPeriodMs, nullptr), 0u) << c.name;
+        ASSERT_NE(SetTimer(main_, kRefreshTimerId, kRefreshTimerPeriodMs, nullptr), 0u);
         bool tickingDuringNotice = true;
         answerer_->Act([&](HWND box) {
             tickingDuringNotice = TimerWasRunning();
@@ -186,10 +189,10 @@ TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnly
         c.compact(main_);
 
         EXPECT_EQ(DataFile(), "C:\\NOWHERE\\A.EXE\r\nHIGH_PRIORITY_CLASS\r\n")
-            << c.name << ": the compaction ran";
-        EXPECT_BOXES(answerer_->Seen(), {{kCorrectedNotice, BoxIcon::Information, main_}}, c.name);
-        EXPECT_FALSE(tickingDuringNotice) << c.name;
-        EXPECT_EQ(TimerWasRunning(), c.restartTimer) << c.name;
+            << "the compaction ran";
+        EXPECT_BOXES(answerer_->Seen(), {{kCorrectedNotice, BoxIcon::Information, main_}});
+        EXPECT_FALSE(tickingDuringNotice);
+        EXPECT_EQ(TimerWasRunning(), c.restartTimer);
     }
 }
 
