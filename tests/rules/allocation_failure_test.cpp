@@ -22,9 +22,11 @@
 #include "rules/new_process_watch.h"
 #include "rules/process_table.h"
 #include "rules/rule_appender.h"
+#include "base/user_texts.h"
 #include "rules_testkit.h"
 #include "support/current_folder.h"
 #include "support/failing_allocation.h"
+#include "support/formatted_text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -112,8 +114,8 @@ FailedRun RunFailingFrom(size_t allowed, AllocationFailure failure,
     return run;
 }
 
-constexpr char kCannotRead[] =
-    "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.";
+const std::string kCannotRead =
+    FormattedText(kCannotOpenDataFileFormat, "Velloran_DEVORA.dta.txt", "reading");
 
 // Records without allocating, so that only the run's own allocations count;
 // replaces by copying with the C library (enough where nothing is killed).
@@ -254,7 +256,7 @@ TEST_F(AllocationFailureTest, CompactionLeavesTheDataFileAndSaysNothing) {
             EXPECT_EQ(host.copies, 0) << at;
             if (failure == AllocationFailure::TooLong && host.messages == 1) {
                 // Thrown while the DataFile was read: a file too large to read.
-                EXPECT_STREQ(host.last, kCannotRead) << at;
+                EXPECT_STREQ(host.last, kCannotRead.c_str()) << at;
                 EXPECT_FALSE(quiet) << at;
             } else {
                 EXPECT_EQ(host.messages, 0) << at;
@@ -416,7 +418,7 @@ TEST_F(TooLargeDataFileTest, IsTreatedAsADataFileThatCannotBeRead) {
         EXPECT_EQ(host.copies, 0) << quiet;
         EXPECT_EQ(host.messages, quiet ? 0 : 1) << quiet;
         if (!quiet) {
-            EXPECT_STREQ(host.last, kCannotRead);
+            EXPECT_STREQ(host.last, kCannotRead.c_str());
         }
     }
     // The same file compacts once it can be read.

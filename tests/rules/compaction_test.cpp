@@ -13,16 +13,18 @@
 #include "refusal_cases.h"
 #include "rules_testkit.h"
 #include "support/current_folder.h"
+#include "support/formatted_text.h"
 
 namespace {
 
 const RecordedMessage kDone{kCompactionDoneText, MessageIcon::Information};
 const RecordedMessage kCorrected{kCompactionCorrectedText, MessageIcon::Information};
 const RecordedMessage kCannotRead{
-    "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.",
+    FormattedText(kCannotOpenDataFileFormat, "Velloran_DEVORA.dta.txt", "reading"),
     MessageIcon::Warning};
 const RecordedMessage kCannotWrite{
-    "ERROR(S: Could not open datafile 'Velloran_DataSwap.txt' for writing.", MessageIcon::Warning};
+    FormattedText(kCannotOpenDataFileFormat, "Velloran_DataSwap.txt", "writing"),
+    MessageIcon::Warning};
 const RecordedMessage kSwapFailed{kSwapFailedText, MessageIcon::Warning};
 
 using Messages = std::vector<RecordedMessage>;
@@ -232,22 +234,19 @@ TEST_F(CompactionTest, ContentThatCannotBeReadAsRulesIsNeverDeleted) {
     // Rewriting the file from what text mode reads would delete the rest:
     // such a file is left alone, and a loud run names the cause. The
     // DataSwap of the last run, one more copy of the Rules, stays too.
-    const std::map<CompactionRefusal, std::string> messages = {
-        {CompactionRefusal::TextAfterEndOfFileMark,
-         "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds text after an end-of-file mark "
-         "(Ctrl-Z), which no reader sees. Remove the mark, or move the text above it.\n\nNO "
-         "CHANGES HAVE BEEN MADE."},
-        {CompactionRefusal::NulBytes,
-         "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds NUL bytes: it may have been "
-         "saved as Unicode. Save it as ANSI text.\n\nNO CHANGES HAVE BEEN MADE."},
-        {CompactionRefusal::LoneCarriageReturns,
-         "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' has lines ended by a carriage return "
-         "alone, which no reader takes as a line end. Save it with Windows line ends.\n\nNO "
-         "CHANGES HAVE BEEN MADE."},
-        {CompactionRefusal::NoRuleRead,
-         "ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds text, but not one Rule (a path "
-         "line, then a class line) could be read.\n\nNO CHANGES HAVE BEEN MADE."},
+    // Each kind names its own cause: the map pairs them here, apart from the
+    // program's, so that a kind given another's cause fails.
+    const std::map<CompactionRefusal, const char*> causes = {
+        {CompactionRefusal::TextAfterEndOfFileMark, kRefusalTextAfterEndOfFileMark},
+        {CompactionRefusal::NulBytes, kRefusalNulBytes},
+        {CompactionRefusal::LoneCarriageReturns, kRefusalLoneCarriageReturns},
+        {CompactionRefusal::NoRuleRead, kRefusalNoRuleRead},
     };
+    std::map<CompactionRefusal, std::string> messages;
+    for (const auto& [refusal, cause] : causes) {
+        messages[refusal] =
+            FormattedText(kRefusalFormat, "Velloran_DEVORA.dta.txt", cause, kNoChangesSuffix);
+    }
     for (const RefusalCase& c : RefusedContents()) {
         SCOPED_TRACE(c.name);
         WriteFileBytes(files_.dataSwap, "last run\r\n");

@@ -26,9 +26,11 @@
 #include "rules/win32/data_file_leftovers.h"
 #include "win/file_calls.h"
 #include "win/file_replace.h"
+#include "base/user_texts.h"
 #include "rules_testkit.h"
 #include "support/box_checks.h"
 #include "support/file_holder.h"
+#include "support/formatted_text.h"
 #include "support/helper_process.h"
 #include "support/scratch_folder.h"
 
@@ -38,14 +40,8 @@
 
 namespace {
 
-const char kDone[] = "Compress & Repair DataFile - DONE.";
-const char kCorrected[] =
-    "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some applications may "
-    "not have there priorities altered.";
-const char kSwapFailed[] =
-    "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.";
-const char kCannotRead[] =
-    "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.";
+const std::string kCannotRead =
+    FormattedText(kCannotOpenDataFileFormat, "Velloran_DEVORA.dta.txt", "reading");
 
 const std::string kDataFile = kDataFileName;
 const std::string kCopy = kDataFile + ".new";
@@ -222,7 +218,7 @@ TEST_F(ReplacementTest, TheCopyIsOnTheDiskBeforeItTakesTheDataFilesName) {
         WatchedCalls watched(&log);
         CompressAndRepairDataFile(nullptr, false);
     }
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kDone});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCompactionDoneText});
     EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted);
     const std::vector<std::string>& calls = log.calls;
     const ptrdiff_t install = IndexOf(calls, "move " + kCopy + " > " + kDataFile);
@@ -352,7 +348,7 @@ TEST_F(ReplacementTest, OtherWritersWaitUntilTheDataFileHasBeenMovedAway) {
         EXPECT_EQ(attempts.read, moment[0] == 'a') << moment;
         EXPECT_FALSE(attempts.movedOver) << moment;
         EXPECT_EQ(attempts.moveError, static_cast<DWORD>(ERROR_ACCESS_DENIED)) << moment;
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kDone}) << moment;
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCompactionDoneText}) << moment;
         EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted) << moment;
     }
 }
@@ -393,7 +389,7 @@ TEST_F(ReplacementTest, AFileCreatedBetweenTheTwoMovesIsKept) {
             CompressAndRepairDataFile(nullptr, false);
         }
         EXPECT_EQ(acted, 1) << c.name;
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kDone}) << c.name;
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCompactionDoneText}) << c.name;
         EXPECT_EQ(ReadFileBytes(kDataFile), c.after) << c.name << Joined(log.calls);
         EXPECT_FALSE(FileExists(kCopy)) << c.name;
         EXPECT_FALSE(FileExists(kMovedAway)) << c.name;
@@ -450,7 +446,7 @@ TEST_F(ReplacementTest, AReadOnlyDataFileIsLeftAsItIs) {
     CompressAndRepairDataFile(nullptr, true);
     const DWORD attributes = GetFileAttributesA(kDataFile.c_str());
     SetFileAttributesA(kDataFile.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kSwapFailed, kDone}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kSwapFailedText, kCompactionDoneText}));
     EXPECT_EQ(ReadFileBytes(kDataFile), kBefore);
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(FileExists(kCopy));
@@ -479,7 +475,7 @@ TEST_F(ReplacementTest, NewContentThatCouldNotBePutInPlaceGoesFirstNextTime) {
         CompressAndRepairDataFile(nullptr, false);
     }
     writer.reset();
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kSwapFailed, kDone}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kSwapFailedText, kCompactionDoneText}));
     EXPECT_EQ(ReadFileBytes(kDataFile), created);
     EXPECT_EQ(ReadFileBytes(unplaced), kCompacted);
     EXPECT_FALSE(FileExists(kCopy));
@@ -569,7 +565,7 @@ TEST_F(ReplacementTest, ShortHoldsOfOtherProgramsAreWaitedOut) {
             ASSERT_TRUE(holder.Held()) << h.name;
             CompressAndRepairDataFile(nullptr, false);
         }
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kDone}) << h.name;
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCompactionDoneText}) << h.name;
         EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted) << h.name;
         EXPECT_FALSE(FileExists(kCopy)) << h.name;
         EXPECT_FALSE(FileExists(kMovedAway)) << h.name;
@@ -590,7 +586,8 @@ TEST_F(ReplacementTest, ShortHoldsOfOtherProgramsAreWaitedOut) {
         CompressAndRepairDataFile(nullptr, false);
         ASSERT_TRUE(scanner && scanner->Held());
     }
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kDone}) << "a scanner of the new copy";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCompactionDoneText})
+        << "a scanner of the new copy";
     EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted) << "a scanner of the new copy";
     EXPECT_FALSE(FileExists(kCopy));
     EXPECT_FALSE(FileExists(kMovedAway));
@@ -652,22 +649,22 @@ TEST_F(ReplacementTest, LongHoldsEndInTheMessagesThatSayNothingChanged) {
         {"a reader sharing reading",
          GENERIC_READ,
          FILE_SHARE_READ,
-         {kSwapFailed, kCorrected},
+         {kSwapFailedText, kCompactionCorrectedText},
          {},
          compacted,
          before},
         {"a reader sharing reading and writing",
          GENERIC_READ,
          FILE_SHARE_READ | FILE_SHARE_WRITE,
-         {kSwapFailed, kCorrected},
+         {kSwapFailedText, kCompactionCorrectedText},
          {},
          compacted,
          before},
         {"a reader sharing everything",
          GENERIC_READ,
          kAll,
-         {kCorrected},
-         {kCorrected},
+         {kCompactionCorrectedText},
+         {kCompactionCorrectedText},
          compacted,
          compacted},
     };
@@ -702,13 +699,13 @@ TEST_F(ReplacementTest, ARepairKeepsTheDataFileAsItWasBesideIt) {
         "CLASS\r\n";
     WriteFileBytes(kDataFile, first);
     CompressAndRepairDataFile(nullptr, true);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCorrected});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCompactionCorrectedText});
     EXPECT_EQ(ReadFileBytes(kDataFile), "C:\\A.EXE\r\nHIGH_PRIORITY_CLASS\r\n");
     EXPECT_EQ(ReadFileBytes(kRepairCopy), first);
 
     WriteFileBytes(kDataFile, second);
     CompressAndRepairDataFile(nullptr, false);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCorrected});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCompactionCorrectedText});
     EXPECT_EQ(ReadFileBytes(kDataFile), "P1\r\nHIGH_PRIORITY_CLASS\r\n");
     EXPECT_EQ(ReadFileBytes(kRepairCopy), second);
     EXPECT_EQ(ReadFileBytes(kRepairCopy + ".old"), first);
@@ -716,7 +713,7 @@ TEST_F(ReplacementTest, ARepairKeepsTheDataFileAsItWasBesideIt) {
     // A repair that only drops what is overridden keeps no copy.
     WriteFileBytes(kDataFile, kBefore);
     CompressAndRepairDataFile(nullptr, false);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kDone});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCompactionDoneText});
     EXPECT_EQ(ReadFileBytes(kRepairCopy), second);
 
     // No copy, no repair: a copy that cannot be written stops it.
@@ -726,7 +723,7 @@ TEST_F(ReplacementTest, ARepairKeepsTheDataFileAsItWasBesideIt) {
         ASSERT_TRUE(holder.Held());
         CompressAndRepairDataFile(nullptr, false);
     }
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kSwapFailed, kCorrected}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kSwapFailedText, kCompactionCorrectedText}));
     EXPECT_EQ(ReadFileBytes(kDataFile), first);
     EXPECT_EQ(ReadFileBytes(kRepairCopy), second);
     EXPECT_EQ(ReadFileBytes(kRepairCopy + ".old"), first);

@@ -11,6 +11,7 @@
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
 #include "base/text_helpers.h"
+#include "base/user_texts.h"
 #include "support/text_case.h"
 
 #ifdef _WIN32
@@ -441,8 +442,7 @@ void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, 
     char text[600];
     auto error = [&](const char* name, const char* access) {
         if (!quiet) {
-            snprintf(text, sizeof(text), "ERROR(S: Could not open datafile '%s' for %s.", name,
-                     access);
+            snprintf(text, sizeof(text), kCannotOpenDataFileFormat, name, access);
             host.ShowMessage(text, MessageIcon::Warning);
         }
     };
@@ -539,17 +539,12 @@ void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, 
         fclose(swap);
     }
     if (!host.ReplaceWith(files.dataSwap, files.dataFile) && !quiet) {
-        host.ShowMessage(
-            "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.",
-            MessageIcon::Warning);
+        host.ShowMessage(kSwapFailedText, MessageIcon::Warning);
     }
     if (corrected) {
-        host.ShowMessage(
-            "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some "
-            "applications may not have there priorities altered.",
-            MessageIcon::Information);
+        host.ShowMessage(kCompactionCorrectedText, MessageIcon::Information);
     } else if (!quiet) {
-        host.ShowMessage("Compress & Repair DataFile - DONE.", MessageIcon::Information);
+        host.ShowMessage(kCompactionDoneText, MessageIcon::Information);
     }
 }
 

@@ -18,12 +18,14 @@
 #include "support/box_checks.h"
 #include "support/current_folder.h"
 #include "support/file_holder.h"
+#include "support/formatted_text.h"
 
 namespace {
 
-const char kCannotWrite[] = "ERROR(S: Could not open datafile 'Velloran_DataSwap.txt' for writing.";
-const char kCannotRead[] =
-    "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.";
+const std::string kCannotWrite =
+    FormattedText(kCannotOpenDataFileFormat, "Velloran_DataSwap.txt", "writing");
+const std::string kCannotRead =
+    FormattedText(kCannotOpenDataFileFormat, "Velloran_DEVORA.dta.txt", "reading");
 
 class RulesWin32Test : public ::testing::Test {
 protected:
@@ -208,9 +210,8 @@ TEST_F(RulesWin32Test, ContentNoReaderSeesIsReportedNeverOverwritten) {
                  "append");
     CompressAndRepairDataFile(owner_, false);
     EXPECT_BOXES(answerer_.TakeSeen(),
-                 {{"ERROR(S): The datafile 'Velloran_DEVORA.dta.txt' holds text after an "
-                   "end-of-file mark (Ctrl-Z), which no reader sees. Remove the mark, or move the "
-                   "text above it.\n\nNO CHANGES HAVE BEEN MADE.",
+                 {{FormattedText(kRefusalFormat, "Velloran_DEVORA.dta.txt",
+                                 kRefusalTextAfterEndOfFileMark, kNoChangesSuffix),
                    BoxIcon::Warning, owner_}},
                  "compaction");
     CompressAndRepairDataFile(owner_, true);

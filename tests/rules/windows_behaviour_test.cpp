@@ -13,6 +13,7 @@
 #include "rules/enforcement_pass.h"
 #include "rules/new_process_watch.h"
 #include "rules/process_table.h"
+#include "base/user_texts.h"
 #include "rules_testkit.h"
 #include "support/current_folder.h"
 
@@ -239,11 +240,8 @@ TEST_F(WindowsBehaviourTest, ADataFileHeldByAScannerIsLeftWholeAndALoudRunSaysSo
     CompactDataFile(host, files, false);
     EXPECT_EQ(ReadFileBytes(files.dataFile), before);
     EXPECT_EQ(host.messages,
-              (std::vector<RecordedMessage>{
-                  {"ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN "
-                   "MADE.",
-                   MessageIcon::Warning},
-                  {"Compress & Repair DataFile - DONE.", MessageIcon::Information}}));
+              (std::vector<RecordedMessage>{{kSwapFailedText, MessageIcon::Warning},
+                                            {kCompactionDoneText, MessageIcon::Information}}));
 }
 
 // A scanner that lets go within about a second is waited out: the host

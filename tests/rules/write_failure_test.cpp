@@ -11,8 +11,10 @@
 #include "rules/data_file.h"
 #include "rules/priority_table.h"
 #include "rules/rule_appender.h"
+#include "base/user_texts.h"
 #include "rules_testkit.h"
 #include "support/current_folder.h"
+#include "support/formatted_text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -24,7 +26,8 @@
 
 namespace {
 
-const char kCannotWrite[] = "ERROR(S: Could not open datafile 'Velloran_DataSwap.txt' for writing.";
+const std::string kCannotWrite =
+    FormattedText(kCannotOpenDataFileFormat, "Velloran_DataSwap.txt", "writing");
 
 size_t Limit() {
     const char* limit = getenv("DEVORA_FILE_SIZE_LIMIT");
@@ -126,10 +129,8 @@ TEST_F(WriteFailureTest, TheProgramReportsBothFailuresInItsBoxes) {
     CompressAndRepairDataFile(nullptr, true);
     EXPECT_EQ(ReadFileBytes(kDataFileName), rules);
 
-    EXPECT_BOXES(answerer.Seen(),
-                 {{"ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.",
-                   BoxIcon::Warning, nullptr},
-                  {kCannotWrite, BoxIcon::Warning, nullptr}});
+    EXPECT_BOXES(answerer.Seen(), {{kAppendFailedText, BoxIcon::Warning, nullptr},
+                                   {kCannotWrite, BoxIcon::Warning, nullptr}});
 }
 
 #endif
