@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "app/shutdown.h"
+#include "base/user_texts.h"
 #include "rules/win32/append_rule.h"
 #include "rules/win32/compress_repair.h"
 #include "support/box_answerer.h"
 #include "support/file_bytes.h"
+#include "support/formatted_text.h"
 
 namespace {
 
@@ -25,12 +27,8 @@ constexpr char kOld[] = "Velloran_DEVORA.dta.txt.old";
 constexpr char kOldOld[] = "Velloran_DEVORA.dta.txt.old.old";
 const std::string kBeside = ".new";
 
-const char kAppendError[] = "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.";
-const char kCannotWriteSwap[] =
-    "ERROR(S: Could not open datafile 'Velloran_DataSwap.txt' for writing.";
-const char kSwapFailed[] =
-    "ERROR(S): Failed to swap compressed datafile back.\n\nNO CHANGES HAVE BEEN MADE.";
-const char kDone[] = "Compress & Repair DataFile - DONE.";
+const std::string kCannotWriteSwap =
+    FormattedText(kCannotOpenDataFileFormat, "Velloran_DataSwap.txt", "writing");
 
 // Runs in `folder` while it lives.
 class InFolder {
@@ -149,7 +147,7 @@ TEST_F(SmallDrives, AFullDiskLosesNoRule) {
         char path[] = "C:\\Tools\\new.exe";
         char className[] = "HIGH_PRIORITY_CLASS";
         AppendRule(nullptr, path, className);
-        EXPECT_EQ(Texts(answerer_), std::vector<std::string>{kAppendError});
+        EXPECT_EQ(Texts(answerer_), std::vector<std::string>{kAppendFailedText});
         EXPECT_EQ(ReadFileBytes(kDataFile), rules) << "append";
 
         // The DataSwap cannot be written in full.
@@ -164,7 +162,8 @@ TEST_F(SmallDrives, AFullDiskLosesNoRule) {
         DeleteFileA(kDataSwap);
         filler.Leave(15 * 1024);
         CompressAndRepairDataFile(nullptr, false);
-        EXPECT_EQ(Texts(answerer_), (std::vector<std::string>{kSwapFailed, kDone}));
+        EXPECT_EQ(Texts(answerer_),
+                  (std::vector<std::string>{kSwapFailedText, kCompactionDoneText}));
         EXPECT_EQ(ReadFileBytes(kDataFile), rules) << "replacement";
         EXPECT_FALSE(FileExists(kDataFile + kBeside));
         const std::string compacted = ReadFileBytes(kDataSwap);
@@ -182,7 +181,7 @@ TEST_F(SmallDrives, AFullDiskLosesNoRule) {
     }
     // With room again everything works.
     CompressAndRepairDataFile(nullptr, false);
-    EXPECT_EQ(Texts(answerer_), std::vector<std::string>{kDone});
+    EXPECT_EQ(Texts(answerer_), std::vector<std::string>{kCompactionDoneText});
     EXPECT_EQ(ReadFileBytes(kDataFile), ReadFileBytes(kDataSwap));
     RotateDataFileBackups();
     EXPECT_EQ(ReadFileBytes(kOld), ReadFileBytes(kDataFile));
@@ -202,7 +201,7 @@ TEST_F(SmallDrives, AFolderThatCannotBeWrittenKeepsItsDataFile) {
     char path[] = "C:\\Tools\\new.exe";
     char className[] = "HIGH_PRIORITY_CLASS";
     AppendRule(nullptr, path, className);
-    EXPECT_EQ(Texts(answerer_), std::vector<std::string>{kAppendError});
+    EXPECT_EQ(Texts(answerer_), std::vector<std::string>{kAppendFailedText});
     CompressAndRepairDataFile(nullptr, false);
     EXPECT_EQ(Texts(answerer_), std::vector<std::string>{kCannotWriteSwap});
     CompressAndRepairDataFile(nullptr, true);

@@ -24,11 +24,13 @@
 
 #include "reliability/kill_trial_rules.h"
 #include "reliability/large_data_file.h"
+#include "base/user_texts.h"
 #include "rules/win32/append_rule.h"
 #include "rules/win32/compress_repair.h"
 #include "rules/win32/data_file_leftovers.h"
 #include "support/box_answerer.h"
 #include "support/file_bytes.h"
+#include "support/formatted_text.h"
 #include "support/scratch_folder.h"
 
 #ifndef DEVORA_KILL_CHILD_EXE
@@ -435,9 +437,8 @@ TEST(HeldByAnotherProcess, TheDataFileKeepsEveryRule) {
     BoxAnswerer answerer;
     const std::string before = "a\r\nHIGH_PRIORITY_CLASS\r\na\r\nIDLE_PRIORITY_CLASS\r\n";
     const std::string rule = "C:\\B.EXE\r\nNULL\r\n";
-    const char kCannotRead[] =
-        "ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.";
-    const char kAppendError[] = "ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.";
+    const std::string kCannotRead =
+        FormattedText(kCannotOpenDataFileFormat, "Velloran_DEVORA.dta.txt", "reading");
     const struct {
         const char* share;  // as the holder opens the DataFile
         std::vector<std::string> compactionBoxes;
@@ -474,8 +475,8 @@ TEST(HeldByAnotherProcess, TheDataFileKeepsEveryRule) {
         }
         // Read once the holder is gone: without sharing nothing else can.
         EXPECT_EQ(compactionBoxes, c.compactionBoxes) << "share " << c.share;
-        EXPECT_EQ(appendBoxes,
-                  c.appended ? std::vector<std::string>{} : std::vector<std::string>{kAppendError})
+        EXPECT_EQ(appendBoxes, c.appended ? std::vector<std::string>{}
+                                          : std::vector<std::string>{kAppendFailedText})
             << "share " << c.share;
         EXPECT_EQ(ReadFileBytes(kDataFile), c.appended ? before + rule : before)
             << "share " << c.share;

@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "base/product.h"
+#include "base/user_texts.h"
+
 namespace {
 
 constexpr int kRules = 200;
 constexpr DWORD kCheckAfterMillis = 65000;  // a refresh cycle is 61 ticks of 1 s
-constexpr char kProductTitle[] = "Velloran_DEVORA v1.0.2.7";
 
 struct Rule {
     const char* name;
@@ -175,10 +177,10 @@ int main(int argc, char** argv) {
         }
         rules += path + "\r\n" + kClasses[rule % 4].name + "\r\n";
     }
+    char accepted[256];
+    snprintf(accepted, sizeof(accepted), kAcceptanceFormat, kProductTitle);
     if (!WriteText(folder + "\\Velloran_DEVORA.dta.txt", rules) ||
-        !WriteText(folder + "\\TermsAccepted.txt",
-                   std::string("The Terms and Conditions and Disclaimer for '") + kProductTitle +
-                       "' have been accepted.")) {
+        !WriteText(folder + "\\TermsAccepted.txt", accepted)) {
         fprintf(stderr, "cannot write the DataFile\n");
         return 2;
     }
