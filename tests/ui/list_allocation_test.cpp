@@ -14,8 +14,10 @@
 #include <new>
 #include <string>
 
+#include "base/user_texts.h"
 #include "res/resource.h"
 #include "support/failing_allocation.h"
+#include "support/formatted_text.h"
 #include "ui/main_dialog.h"
 #include "ui/main_window_fixture.h"
 #include "ui/process_list.h"
@@ -185,7 +187,7 @@ TEST_F(RefreshAllocationTest, ADataFileTooLargeToReadIsOneThatCannotBeRead) {
     answerer_->Press(IDOK);
     SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_COMPRESS_REPAIR, 0), 0);
     EXPECT_BOXES(answerer_->Seen(),
-                 {{"ERROR(S: Could not open datafile 'Velloran_DEVORA.dta.txt' for reading.",
+                 {{FormattedText(kCannotOpenDataFileFormat, "Velloran_DEVORA.dta.txt", "reading"),
                    BoxIcon::Warning, main_}});
     EXPECT_GT(limit->Refused(), 0u);
     limit.reset();

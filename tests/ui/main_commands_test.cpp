@@ -109,9 +109,7 @@ TEST_F(EmergencyTest, ThreeYesLowerEverythingAndStopTheRulesUntilRefresh) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_BOX(seen[i], {kQuestions[i], BoxIcon::Question, main_});
     }
-    EXPECT_BOX(seen[3],
-               {"'Refresh' to restart the timer ['Requested Priorities' will be set again].",
-                BoxIcon::Information, main_});
+    EXPECT_BOX(seen[3], {kEmergencyDoneText, BoxIcon::Information, main_});
 
     EXPECT_EQ(normal.PriorityClass(), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
     EXPECT_EQ(high.PriorityClass(), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
@@ -138,10 +136,7 @@ TEST_F(MainCommandsTest, HelpShowsItsText) {
     CreateMainWindow();
     answerer_->Press(IDOK);
     Command(main_, ID_HELP);
-    EXPECT_BOXES(answerer_->Seen(),
-                 {{"AUTOMATIC REFERSH: Automatic refresh is disabled whilst the main window is "
-                   "visible (select 'Refresh' from the main menu for to refresh immediately).",
-                   BoxIcon::Information, main_}});
+    EXPECT_BOXES(answerer_->Seen(), {{kHelpText, BoxIcon::Information, main_}});
 }
 
 TEST_F(MainCommandsTest, ExploreWithoutASelectedRowSaysSo) {
@@ -149,8 +144,7 @@ TEST_F(MainCommandsTest, ExploreWithoutASelectedRowSaysSo) {
     ShowWindow(main_, SW_SHOWNORMAL);
     answerer_->Press(IDOK);
     Command(main_, ID_EXPLORE_SELECTED);
-    EXPECT_BOXES(answerer_->Seen(),
-                 {{"ERROR(S): Could not get selected item text.", BoxIcon::Warning, main_}});
+    EXPECT_BOXES(answerer_->Seen(), {{kNoSelectionText, BoxIcon::Warning, main_}});
     EXPECT_TRUE(gBrowsed.empty());
 }
 
@@ -164,7 +158,7 @@ TEST_F(MainCommandsTest, ExploreOnARowWithoutTextSaysSo) {
     answerer_->Press(IDOK);
     Command(main_, ID_EXPLORE_SELECTED);
     ASSERT_EQ(answerer_->Seen().size(), 1u);
-    EXPECT_EQ(answerer_->Seen()[0].text, "ERROR(S): Could not get selected item text.");
+    EXPECT_EQ(answerer_->Seen()[0].text, kNoSelectionText);
     EXPECT_EQ(answerer_->Seen()[0].icon, BoxIcon::Warning);
     EXPECT_TRUE(gBrowsed.empty());
 }
@@ -270,10 +264,9 @@ TEST_F(MainCommandsTest, WebCommandsDonateAndLinksDialogsAreWired) {
 
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[0].text.rfind("Check for 'Velloran_DEVORA' updates?", 0), 0u) << seen[0].text;
+    EXPECT_EQ(seen[0].text, kUpdateCheckQuestion);
     EXPECT_EQ(seen[0].icon, BoxIcon::Question);
-    EXPECT_EQ(seen[1].text.rfind("Visit 'Velloran_DEVORA_[Ostrevin]' Internet Site?", 0), 0u)
-        << seen[1].text;
+    EXPECT_EQ(seen[1].text, kVisitSiteQuestion);
     EXPECT_EQ(seen[1].owner, main_);
     EXPECT_EQ(donateTitle, "Velloran_DEVORA v1.0.2.7 - Donate");
     EXPECT_EQ(donateOwner, main_);

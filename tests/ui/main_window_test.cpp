@@ -2,6 +2,7 @@
 // rows, actual and requested classes, and the first enforcement pass.
 #include <gtest/gtest.h>
 
+#include "base/user_texts.h"
 #include "win/shared_resources.h"
 #include "res/resource.h"
 #include "rules/priority_table.h"
@@ -235,8 +236,7 @@ TEST_F(ProcessListTest, AByteOrderMarkIsNoPartOfTheFirstPath) {
 
     answerer_->Press(IDOK);
     SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_COMPRESS_REPAIR, 0), 0);
-    EXPECT_BOXES(answerer_->Seen(),
-                 {{"Compress & Repair DataFile - DONE.", BoxIcon::Information, main_}});
+    EXPECT_BOXES(answerer_->Seen(), {{kCompactionDoneText, BoxIcon::Information, main_}});
     EXPECT_EQ(DataFile(), AsciiUpper(first.ReportedPath()) + "\r\nHIGH_PRIORITY_CLASS\r\n" +
                               AsciiUpper(second.ReportedPath()) + "\r\nIDLE_PRIORITY_CLASS\r\n");
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/user_texts.h"
 #include "res/resource.h"
 #include "support/box_checks.h"
 #include "ui/main_commands.h"
@@ -152,9 +153,7 @@ TEST_F(NewProgramTest, ACorruptClassLineShowsNoNoticeBetweenCycles) {
     answerer_->Press(IDOK);
     Tick(main_, 58);
     ASSERT_EQ(answerer_->Seen().size(), 1u);
-    EXPECT_EQ(answerer_->Seen()[0].text,
-              "ERROR(S): The DataFile is corrupt in some way.\n\nPlease either delete it, or use "
-              "the 'Compress & Repair DataFile' menu option.");
+    EXPECT_EQ(answerer_->Seen()[0].text, kCorruptNoticeText);
 }
 
 // The watch's reading of the DataFile passes the byte-order mark too.

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "base/user_texts.h"
 #include "win/shared_resources.h"
 #include "res/resource.h"
 #include "ui/main_window_fixture.h"
@@ -11,10 +12,6 @@
 namespace {
 
 using RefreshTimerTest = MainWindowTest;
-
-const char kCorrectedNotice[] =
-    "Compress & Repair DataFile - DONE.\n\nNOTE: Error(s) were corrected. Some applications may "
-    "not have there priorities altered.";
 
 void Tick(HWND window, int times) {
     for (int i = 0; i < times; ++i) {
@@ -190,7 +187,7 @@ TEST_F(RefreshTimerTest, QuietCompactionRunsWithTheTimerStoppedAndRestartsItOnly
 
         EXPECT_EQ(DataFile(), "C:\\NOWHERE\\A.EXE\r\nHIGH_PRIORITY_CLASS\r\n")
             << "the compaction ran";
-        EXPECT_BOXES(answerer_->Seen(), {{kCorrectedNotice, BoxIcon::Information, main_}});
+        EXPECT_BOXES(answerer_->Seen(), {{kCompactionCorrectedText, BoxIcon::Information, main_}});
         EXPECT_FALSE(tickingDuringNotice);
         EXPECT_EQ(TimerWasRunning(), c.restartTimer);
     }

@@ -205,9 +205,7 @@ TEST_F(SetPriorityFixture, AFailedAppendStillEndsWithOneAndTheCommandRefreshes) 
 
     const auto& seen = answerer_->Seen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_BOX(seen[1],
-               {"ERROR(S): Could not write to data file 'Velloran_DEVORA.dta.txt'.",
-                BoxIcon::Warning, seen[0].window},
+    EXPECT_BOX(seen[1], {kAppendFailedText, BoxIcon::Warning, seen[0].window},
                "owned by the dialog");
     EXPECT_EQ(RefreshCycleCounters().cyclesSinceCompaction, 1u) << "the refresh cycle still ran";
     EXPECT_TRUE(TimerWasRunning());
