@@ -55,9 +55,7 @@ struct FileCase {
 };
 
 TEST_F(FirstRunTest, EveryStateOfTheAcceptanceFile) {
-    const std::string otherVersion =
-        "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.6' have been "
-        "accepted.";
+    const std::string otherVersion = Formatted(kAcceptanceFormat, "Velloran_DEVORA v1.0.2.6");
     const FileCase cases[] = {
         {"missing, refused", Prepare::Missing, "", IDNO, kDisclaimer, false, "<missing>"},
         {"missing, accepted", Prepare::Missing, "", IDYES, kDisclaimerAndOffer, true, kSentence},

@@ -15,6 +15,7 @@
 #include "links/shell_folder_discovery.h"
 #include "links/shortcut_path.h"
 #include "res/resource.h"
+#include "support/formatted_text.h"
 
 namespace {
 
@@ -342,8 +343,7 @@ TEST_F(LinksDialogTest, OverwriteQuestionKeepsTheDialogDisabledAndNoKeepsTheFile
     PressProcess();
     EXPECT_BOXES(Boxes(),
                  {ProcessQuestion(),
-                  {"The link '" + elsewhere + "' already exists. It links to '" + kElsewhere +
-                       "'.\n\nOverwrite?",
+                  {FormattedText(kOtherLinkQuestionFormat, elsewhere.c_str(), kElsewhere),
                    BoxIcon::Question, dialog_},
                   Complete()},
                  "overwrite refused");
@@ -369,8 +369,7 @@ TEST_F(LinksDialogTest, FolderThatVanishesIsReportedOnceThenCleared) {
     PressProcess();
     EXPECT_BOXES(Boxes(),
                  {ProcessQuestion(),
-                  {"'" + folder + "' is not a valid directory name. [Create Link]",
-                   BoxIcon::Warning, dialog_},
+                  {FormattedText(kNotAFolderFormat, folder.c_str()), BoxIcon::Warning, dialog_},
                   {kCreateLinkErrorText, BoxIcon::Warning, dialog_},
                   Complete()},
                  "first processing");

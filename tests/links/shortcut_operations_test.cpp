@@ -5,9 +5,11 @@
 #include <string>
 
 #include "base/product.h"
+#include "base/user_texts.h"
 #include "link_test_support.h"
 #include "links/shortcut_operations.h"
 #include "links/shortcut_path.h"
+#include "support/formatted_text.h"
 
 namespace {
 
@@ -159,7 +161,10 @@ TEST_F(ShortcutTest, CreateOverLinkToThisProgramRewritesItWithoutAsking) {
 }
 
 TEST_F(ShortcutTest, CreateAsksBeforeReplacingAnyOtherLink) {
-    const std::string linksTo = "The link '" + shortcut_ + "' already exists. It links to '";
+    auto linksTo = [&](const std::string& target) {
+        return FormattedText(kOtherLinkQuestionFormat, shortcut_.c_str(), target.c_str());
+    };
+    const std::string unreadable = FormattedText(kUnreadableLinkQuestionFormat, shortcut_.c_str());
     struct Case {
         const char* name;
         std::string existingTarget;  // empty: a link that names no file
@@ -167,18 +172,12 @@ TEST_F(ShortcutTest, CreateAsksBeforeReplacingAnyOtherLink) {
         std::string question;
     };
     const Case cases[] = {
-        {"elsewhere, No", kElsewhere, IDNO, linksTo + kElsewhere + "'.\n\nOverwrite?"},
-        {"elsewhere, Yes", kElsewhere, IDYES, linksTo + kElsewhere + "'.\n\nOverwrite?"},
-        {"this program in capitals, No", AsciiUpper(exe_), IDNO,
-         linksTo + AsciiUpper(exe_) + "'.\n\nOverwrite?"},
-        {"this program in capitals, Yes", AsciiUpper(exe_), IDYES,
-         linksTo + AsciiUpper(exe_) + "'.\n\nOverwrite?"},
-        {"no readable target, No", "", IDNO,
-         "The link '" + shortcut_ +
-             "' already exists, but where it links to cannot be read.\n\nOverwrite?"},
-        {"no readable target, Yes", "", IDYES,
-         "The link '" + shortcut_ +
-             "' already exists, but where it links to cannot be read.\n\nOverwrite?"},
+        {"elsewhere, No", kElsewhere, IDNO, linksTo(kElsewhere)},
+        {"elsewhere, Yes", kElsewhere, IDYES, linksTo(kElsewhere)},
+        {"this program in capitals, No", AsciiUpper(exe_), IDNO, linksTo(AsciiUpper(exe_))},
+        {"this program in capitals, Yes", AsciiUpper(exe_), IDYES, linksTo(AsciiUpper(exe_))},
+        {"no readable target, No", "", IDNO, unreadable},
+        {"no readable target, Yes", "", IDYES, unreadable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,9 +220,8 @@ TEST_F(ShortcutTest, CreateInMissingFolderWarnsAndFails) {
     BoxAnswerer answerer;
     CreateShortcut(owner_, missing.c_str());
     EXPECT_BOXES(answerer.Seen(),
-                 {{"'" + missing + "' is not a valid directory name. [Create Link]",
-                   BoxIcon::Warning, owner_},
-                  {"Error creating link.", BoxIcon::Warning, owner_}},
+                 {{FormattedText(kNotAFolderFormat, missing.c_str()), BoxIcon::Warning, owner_},
+                  {kCreateLinkErrorText, BoxIcon::Warning, owner_}},
                  "missing folder");
     EXPECT_FALSE(FileExists(missing));
 }
@@ -235,7 +233,7 @@ TEST_F(ShortcutTest, CreateInUnwritableFolderReportsTheFailure) {
     }
     BoxAnswerer answerer;
     CreateShortcut(owner_, folder.c_str());
-    EXPECT_BOXES(answerer.Seen(), {{"Error creating link.", BoxIcon::Warning, owner_}},
+    EXPECT_BOXES(answerer.Seen(), {{kCreateLinkErrorText, BoxIcon::Warning, owner_}},
                  "unwritable folder");
     EXPECT_FALSE(FileExists(ShortcutIn(folder)));
 }
@@ -264,7 +262,7 @@ TEST_F(ShortcutTest, CreateRefusesShortcutPathBeyondMaxPath) {
             EXPECT_BOXES(answerer.Seen(), {}, "created");
             EXPECT_TRUE(ShortcutPointsHere(ShortcutIn(folder).c_str()));
         } else {
-            EXPECT_BOXES(answerer.Seen(), {{"Error creating link.", BoxIcon::Warning, owner_}},
+            EXPECT_BOXES(answerer.Seen(), {{kCreateLinkErrorText, BoxIcon::Warning, owner_}},
                          "refused");
             WIN32_FIND_DATAA found;
             HANDLE search = FindFirstFileA((folder + "\\*.lnk").c_str(), &found);

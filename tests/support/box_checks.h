@@ -4,7 +4,7 @@
 // line of the test that checks. Every message box of the program carries the
 // product title as its caption, so the caption is always checked too.
 //
-//   EXPECT_BOX(seen[1], {"ERROR: Unknown Priority Class.", BoxIcon::Warning, dialog});
+//   EXPECT_BOX(seen[1], {kUnknownPriorityClassText, BoxIcon::Warning, dialog});
 //   EXPECT_BOXES(answerer.Seen(), {{question, BoxIcon::Question, owner}}, "case name");
 //
 // (Macros over all their arguments, so that braced lists may hold commas.)
