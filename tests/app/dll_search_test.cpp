@@ -13,11 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/product.h"
+#include "base/user_texts.h"
 #include "app/dll_search.h"
 #include "support/file_bytes.h"
 #include "support/helper_process.h"
 #include "support/scratch_folder.h"
 #include "support/text_case.h"
+#include "support/formatted_text.h"
 
 #ifndef DEVORA_PROGRAM_EXE
 #error "DEVORA_PROGRAM_EXE must name the program"
@@ -29,8 +32,7 @@
 namespace {
 
 constexpr char kMainTitle[] = "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN";
-constexpr char kAcceptance[] =
-    "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.7' have been accepted.";
+const std::string kAcceptance = FormattedText(kAcceptanceFormat, kProductTitle);
 constexpr WORD kExitCommand = 40001;
 
 std::string MarkOf(const std::string& dllPath) {

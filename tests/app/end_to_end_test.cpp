@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/product.h"
+#include "base/user_texts.h"
 #include "support/file_bytes.h"
 #include "support/helper_process.h"
 #include "support/scratch_folder.h"
 #include "support/wait_for.h"
+#include "support/formatted_text.h"
 
 #ifndef DEVORA_PROGRAM_EXE
 #error "DEVORA_PROGRAM_EXE must name the program"
@@ -20,8 +23,7 @@
 namespace {
 
 constexpr char kMainTitle[] = "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN";
-constexpr char kAcceptance[] =
-    "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.7' have been accepted.";
+const std::string kAcceptance = FormattedText(kAcceptanceFormat, kProductTitle);
 
 std::string Backslashes(std::string path) {
     for (char& ch : path) {

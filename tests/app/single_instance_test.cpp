@@ -7,10 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/product.h"
+#include "base/user_texts.h"
 #include "app/single_instance.h"
 #include "support/helper_process.h"
 #include "support/scratch_folder.h"
 #include "support/wait_for.h"
+#include "support/formatted_text.h"
 
 #ifndef DEVORA_PROGRAM_EXE
 #error "DEVORA_PROGRAM_EXE must name the program"
@@ -19,9 +22,7 @@
 namespace {
 
 constexpr char kMainTitle[] = "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN";
-constexpr char kProductTitle[] = "Velloran_DEVORA v1.0.2.7";
-constexpr char kAcceptance[] =
-    "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.7' have been accepted.";
+const std::string kAcceptance = FormattedText(kAcceptanceFormat, kProductTitle);
 constexpr WORD kExitCommand = 40001;
 
 // Generous: Wine starts processes slowly on a busy machine.
@@ -221,9 +222,10 @@ protected:
                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         DWORD written = 0;
-        WriteFile(file, kAcceptance, sizeof(kAcceptance) - 1, &written, nullptr);
+        WriteFile(file, kAcceptance.data(), static_cast<DWORD>(kAcceptance.size()), &written,
+                  nullptr);
         CloseHandle(file);
-        ASSERT_EQ(written, sizeof(kAcceptance) - 1);
+        ASSERT_EQ(written, kAcceptance.size());
     }
     static void Withdraw(const std::wstring& folder) {
         ASSERT_TRUE(DeleteFileW((folder + L"\\TermsAccepted.txt").c_str()));

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <vector>
 
+#include "base/product.h"
+#include "base/user_texts.h"
 #include "win/shared_resources.h"
 #include "app/message_loop.h"
 #include "support/file_bytes.h"
@@ -17,12 +19,12 @@
 #include "app/tray_icon.h"
 #include "support/box_answerer.h"
 #include "support/helper_process.h"
+#include "support/formatted_text.h"
 #include "ui/refresh_cycle.h"
 
 namespace {
 
-constexpr char kAcceptance[] =
-    "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.7' have been accepted.";
+const std::string kAcceptance = FormattedText(kAcceptanceFormat, kProductTitle);
 
 // A timer procedure is CALLBACK (stdcall in the x86 build), which a lambda
 // cannot be.
