@@ -35,6 +35,7 @@
 #include <cstring>
 #include <string>
 
+#include "reliability/child_arguments.h"
 #include "rules/rule_appender.h"
 
 namespace {
@@ -229,21 +230,11 @@ bool SaveAsAnEditor(Attempt& attempt, bool inPlace) {
     return true;
 }
 
-int SplitArguments(char* line, char** arguments, int most) {
-    int count = 0;
-    for (char* word = strtok(line, " \t"); word && count < most; word = strtok(nullptr, " \t")) {
-        arguments[count++] = word;
-    }
-    return count;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-    char line[1024];
-    lstrcpynA(line, commandLine, sizeof(line));
-    char* arguments[6] = {};
-    if (SplitArguments(line, arguments, 6) < 5) {
+    const ChildArguments<6> arguments(commandLine);
+    if (arguments.Count() < 5) {
         return 2;
     }
     const std::string mode = arguments[0];
