@@ -29,6 +29,7 @@
 #include "rules/win32/data_file_leftovers.h"
 #include "support/box_answerer.h"
 #include "support/file_bytes.h"
+#include "support/helper_process.h"
 #include "support/scratch_folder.h"
 
 #ifndef DEVORA_KILL_CHILD_EXE
@@ -88,41 +89,14 @@ const LogEntry* Last(const std::vector<LogEntry>& log, const std::string& what) 
 class Child {
 public:
     Child(const std::string& mode, const std::string& extra = "") {
-        char eventName[64];
-        snprintf(eventName, sizeof(eventName), "devora-kill-trial-%lu-%d", GetCurrentProcessId(),
-                 ++counter_);
-        ready_ = CreateEventA(nullptr, TRUE, FALSE, eventName);
-        char enterName[80];
-        snprintf(enterName, sizeof(enterName), "%s-enter", eventName);
-        enter_ = CreateEventA(nullptr, TRUE, FALSE, enterName);
-        std::string commandLine = std::string("\"") + DEVORA_KILL_CHILD_EXE + "\" " + mode + " " +
-                                  kLog + " " + eventName + " " + enterName +
-                                  (extra.empty() ? "" : " " + extra);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                            nullptr, nullptr, &startup, &info)) {
-            return;
-        }
-        CloseHandle(info.hThread);
-        process_ = info.hProcess;
-        HANDLE both[] = {ready_, process_};
-        started_ = WaitForMultipleObjects(2, both, FALSE, 60000) == WAIT_OBJECT_0;
+        const std::string commandLine = std::string("\"") + DEVORA_KILL_CHILD_EXE + "\" " + mode +
+                                        " " + kLog + " " + ready_.Name() + " " + enter_.Name() +
+                                        (extra.empty() ? "" : " " + extra);
+        started_ = process_.StartAndWait(commandLine, ready_.Handle(), 60000) ==
+                   OwnedProcess::Readiness::Ready;
         QueryPerformanceCounter(&readyAt_);
     }
-    ~Child() {
-        Kill();
-        if (process_) {
-            CloseHandle(process_);
-        }
-        if (ready_) {
-            CloseHandle(ready_);
-        }
-        if (enter_) {
-            CloseHandle(enter_);
-        }
-    }
+    ~Child() { Kill(); }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
@@ -135,7 +109,7 @@ public:
     // Its own run is the same; only the kill is timed from the window, whose
     // start moves from run to run with the load of the machine.
     void KillAfterEntering(long long micros) {
-        HANDLE both[] = {enter_, process_};
+        HANDLE both[] = {enter_.Handle(), process_.Handle()};
         if (WaitForMultipleObjects(2, both, FALSE, 60000) != WAIT_OBJECT_0) {
             return;
         }
@@ -146,12 +120,12 @@ public:
 
     // False when the child did not end by itself within the time.
     bool WaitForEnd(DWORD millis) const {
-        return WaitForSingleObject(process_, millis) == WAIT_OBJECT_0;
+        return WaitForSingleObject(process_.Handle(), millis) == WAIT_OBJECT_0;
     }
 
     DWORD ExitCode() const {
         DWORD code = 0;
-        GetExitCodeProcess(process_, &code);
+        GetExitCodeProcess(process_.Handle(), &code);
         return code;
     }
 
@@ -166,21 +140,21 @@ private:
         if (leftMillis > 3) {
             // Blocks most of the time; only the last milliseconds are counted
             // out, for a kill time finer than the scheduler's.
-            if (WaitForSingleObject(process_, static_cast<DWORD>(leftMillis - 2)) ==
+            if (WaitForSingleObject(process_.Handle(), static_cast<DWORD>(leftMillis - 2)) ==
                 WAIT_OBJECT_0) {
                 return;
             }
         }
         do {
             QueryPerformanceCounter(&now);
-        } while (now.QuadPart < target && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT);
+        } while (now.QuadPart < target && process_.Running());
         Kill();
     }
 
     void Kill() {
-        if (process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(process_, 9);
-            WaitForSingleObject(process_, 10000);
+        if (process_.Running()) {
+            TerminateProcess(process_.Handle(), 9);
+            WaitForSingleObject(process_.Handle(), 10000);
             // Wine reports the process ended once its threads are told to
             // stop; the Unix process may still finish the system call it is
             // in. Give it that moment before the files are read.
@@ -188,15 +162,12 @@ private:
         }
     }
 
-    static int counter_;
-    HANDLE ready_ = nullptr;
-    HANDLE enter_ = nullptr;
-    HANDLE process_ = nullptr;
+    const NamedEvent ready_{"kill-trial"};
+    const NamedEvent enter_{"kill-trial-enter"};
+    OwnedProcess process_;
     bool started_ = false;
     LARGE_INTEGER readyAt_ = {};
 };
-
-int Child::counter_ = 0;
 
 struct Figures {
     int trials = 0;

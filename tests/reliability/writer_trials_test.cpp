@@ -45,6 +45,7 @@
 #include "rules/win32/compress_repair.h"
 #include "support/box_answerer.h"
 #include "support/file_bytes.h"
+#include "support/helper_process.h"
 #include "support/scratch_folder.h"
 #include "win/file_calls.h"
 
@@ -237,50 +238,32 @@ WriterLog ReadWriterLog() {
 class OtherWriter {
 public:
     OtherWriter(const std::string& mode, int round, int pauseMillis) {
-        char readyName[64];
-        snprintf(readyName, sizeof(readyName), "devora-writer-trial-%lu-%d", GetCurrentProcessId(),
-                 ++counter_);
-        char stopName[80];
-        snprintf(stopName, sizeof(stopName), "%s-stop", readyName);
-        ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName);
-        stop_ = CreateEventA(nullptr, TRUE, FALSE, stopName);
-        std::string commandLine = std::string("\"") + DEVORA_OTHER_WRITER_EXE + "\" " + mode + " " +
-                                  kLog + " " + std::to_string(round) + " " + readyName + " " +
-                                  stopName + " " + std::to_string(pauseMillis);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                            nullptr, nullptr, &startup, &info)) {
-            why_ = "CreateProcessA failed with " + std::to_string(GetLastError());
-            return;
-        }
-        CloseHandle(info.hThread);
-        process_ = info.hProcess;
-        HANDLE both[] = {ready_, process_};
-        const DWORD waited = WaitForMultipleObjects(2, both, FALSE, 60000);
-        started_ = waited == WAIT_OBJECT_0;
-        if (waited == WAIT_OBJECT_0 + 1) {
-            DWORD code = 0;
-            GetExitCodeProcess(process_, &code);
-            why_ = "it ended with code " + std::to_string(code) + " before its first write";
-        } else if (!started_) {
-            why_ = "no first write within 60 s";
+        const std::string commandLine = std::string("\"") + DEVORA_OTHER_WRITER_EXE + "\" " + mode +
+                                        " " + kLog + " " + std::to_string(round) + " " +
+                                        ready_.Name() + " " + stop_.Name() + " " +
+                                        std::to_string(pauseMillis);
+        switch (process_.StartAndWait(commandLine, ready_.Handle(), 60000)) {
+            case OwnedProcess::Readiness::Ready:
+                started_ = true;
+                break;
+            case OwnedProcess::Readiness::NotStarted:
+                why_ = "CreateProcess failed with " + std::to_string(GetLastError());
+                break;
+            case OwnedProcess::Readiness::Ended: {
+                DWORD code = 0;
+                GetExitCodeProcess(process_.Handle(), &code);
+                why_ = "it ended with code " + std::to_string(code) + " before its first write";
+                break;
+            }
+            case OwnedProcess::Readiness::TimedOut:
+                why_ = "no first write within 60 s";
+                break;
         }
     }
     ~OtherWriter() {
-        if (process_) {
-            if (!Stop()) {
-                TerminateProcess(process_, 9);
-                WaitForSingleObject(process_, 10000);
-            }
-            CloseHandle(process_);
-        }
-        if (ready_) {
-            CloseHandle(ready_);
-        }
-        if (stop_) {
-            CloseHandle(stop_);
+        if (process_.Handle() && !Stop()) {
+            TerminateProcess(process_.Handle(), 9);
+            WaitForSingleObject(process_.Handle(), 10000);
         }
     }
     OtherWriter(const OtherWriter&) = delete;
@@ -292,22 +275,19 @@ public:
 
     // True when it ended by itself, its log written, within the time.
     bool Stop() {
-        SetEvent(stop_);
+        SetEvent(stop_.Handle());
         DWORD code = 1;
-        return WaitForSingleObject(process_, 60000) == WAIT_OBJECT_0 &&
-               GetExitCodeProcess(process_, &code) && code == 0;
+        return WaitForSingleObject(process_.Handle(), 60000) == WAIT_OBJECT_0 &&
+               GetExitCodeProcess(process_.Handle(), &code) && code == 0;
     }
 
 private:
-    static int counter_;
-    HANDLE ready_ = nullptr;
-    HANDLE stop_ = nullptr;
-    HANDLE process_ = nullptr;
+    const NamedEvent ready_{"writer-trial"};
+    const NamedEvent stop_{"writer-trial-stop"};
+    OwnedProcess process_;
     bool started_ = false;
     std::string why_;
 };
-
-int OtherWriter::counter_ = 0;
 
 // The Rules of a DataFile as the program's readers pair them: path (trimmed,
 // upper-cased) to the classes it is given.
