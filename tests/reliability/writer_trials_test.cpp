@@ -358,7 +358,32 @@ void Print(const char* kind, const Figures& figures) {
     fflush(stdout);
 }
 
-class WriterTrials : public ::testing::Test {
+// One kind of other writer: its mode on the writer's command line, the pause
+// between its writes, and whether it is an editor (DEVORA_EDITOR_ROUNDS
+// then sets its rounds, DEVORA_WRITER_ROUNDS otherwise).
+struct WriterKind {
+    const char* name;  // of its test
+    const char* mode;
+    bool editor;
+    int pauseMillis;
+};
+
+const WriterKind kWriterKinds[] = {
+    // A script: open for append, write one Rule, close, every 2 ms.
+    {"AScriptAppendingRules", "append", false, 2},
+    // An editor that saves the whole file in place: truncated, then rewritten.
+    {"AnEditorSavingInPlace", "edit-inplace", true, 10},
+    // An editor that writes a temporary file and moves it over the DataFile.
+    {"AnEditorMovingATemporaryFileOver", "edit-move", true, 10},
+    // A second copy of the program recording Rules with its own AppendRule.
+    {"ASecondCopysAppendRule", "appendrule", false, 2},
+};
+
+void PrintTo(const WriterKind& kind, std::ostream* out) {
+    *out << kind.mode;
+}
+
+class WriterTrials : public ::testing::TestWithParam<WriterKind> {
 protected:
     void SetUp() override {
         base_ = LargeDataFile();
@@ -576,32 +601,17 @@ protected:
     std::unordered_set<std::string> basePaths_;
 };
 
-// A script: open for append, write one Rule, close, every 2 ms.
-TEST_F(WriterTrials, AScriptAppendingRulesLosesNone) {
-    const Figures figures = Run("append", writerRounds_, 2);
-    Print("append", figures);
-    ExpectNoLoss(figures, writerRounds_);
+TEST_P(WriterTrials, LosesNoRule) {
+    const WriterKind& kind = GetParam();
+    const int rounds = kind.editor ? editorRounds_ : writerRounds_;
+    const Figures figures = Run(kind.mode, rounds, kind.pauseMillis);
+    Print(kind.mode, figures);
+    ExpectNoLoss(figures, rounds);
 }
 
-// An editor that saves the whole file in place: truncated, then rewritten.
-TEST_F(WriterTrials, AnEditorSavingInPlaceLosesNone) {
-    const Figures figures = Run("edit-inplace", editorRounds_, 10);
-    Print("edit-inplace", figures);
-    ExpectNoLoss(figures, editorRounds_);
-}
-
-// An editor that writes a temporary file and moves it over the DataFile.
-TEST_F(WriterTrials, AnEditorMovingATemporaryFileOverLosesNone) {
-    const Figures figures = Run("edit-move", editorRounds_, 10);
-    Print("edit-move", figures);
-    ExpectNoLoss(figures, editorRounds_);
-}
-
-// A second copy of the program recording Rules with its own AppendRule.
-TEST_F(WriterTrials, ASecondCopysAppendRuleLosesNone) {
-    const Figures figures = Run("appendrule", writerRounds_, 2);
-    Print("appendrule", figures);
-    ExpectNoLoss(figures, writerRounds_);
-}
+INSTANTIATE_TEST_SUITE_P(EachWriter, WriterTrials, ::testing::ValuesIn(kWriterKinds),
+                         [](const ::testing::TestParamInfo<WriterKind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
