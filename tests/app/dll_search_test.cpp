@@ -17,6 +17,7 @@
 #include "support/file_bytes.h"
 #include "support/helper_process.h"
 #include "support/process_windows.h"
+#include "support/program_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/text_case.h"
 
@@ -28,11 +29,6 @@
 #endif
 
 namespace {
-
-constexpr char kMainTitle[] = "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN";
-constexpr char kAcceptance[] =
-    "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.7' have been accepted.";
-constexpr WORD kExitCommand = 40001;
 
 std::string MarkOf(const std::string& dllPath) {
     return dllPath + ".loaded";

@@ -10,6 +10,7 @@
 
 #include "support/file_bytes.h"
 #include "support/helper_process.h"
+#include "support/program_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/wait_for.h"
 
@@ -18,18 +19,6 @@
 #endif
 
 namespace {
-
-constexpr char kMainTitle[] = "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN";
-constexpr char kAcceptance[] =
-    "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.7' have been accepted.";
-
-std::string Backslashes(std::string path) {
-    for (char& ch : path) {
-        if (ch == '/')
-            ch = '\\';
-    }
-    return path;
-}
 
 TEST(EndToEnd, EnforcesOnTheFirstTickAndRotatesTheBackupsOnExit) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs an X display; scripts/test.sh provides one";

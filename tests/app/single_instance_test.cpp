@@ -9,6 +9,7 @@
 #include "app/single_instance.h"
 #include "support/helper_process.h"
 #include "support/process_windows.h"
+#include "support/program_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/wait_for.h"
 
@@ -17,12 +18,6 @@
 #endif
 
 namespace {
-
-constexpr char kMainTitle[] = "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN";
-constexpr char kProductTitle[] = "Velloran_DEVORA v1.0.2.7";
-constexpr char kAcceptance[] =
-    "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.7' have been accepted.";
-constexpr WORD kExitCommand = 40001;
 
 // Generous: Wine starts processes slowly on a busy machine.
 constexpr DWORD kStartMs = 30000;
@@ -140,12 +135,7 @@ TEST(FolderInstanceName, ACurrentFolderEnteredByAnyOfItsNamesGivesOneName) {
 // The real program, started with `folder` as its current folder (a UTF-16
 // name: it may lie outside the code page).
 OwnedProcess StartProgramIn(const std::wstring& folder) {
-    std::wstring exe = Wide(DEVORA_PROGRAM_EXE);
-    for (wchar_t& ch : exe) {
-        if (ch == L'/') {
-            ch = L'\\';
-        }
-    }
+    const std::wstring exe = Wide(Backslashes(DEVORA_PROGRAM_EXE));
     std::wstring line = L"\"" + exe + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);

@@ -17,12 +17,10 @@
 #include "app/tray_icon.h"
 #include "support/box_answerer.h"
 #include "support/helper_process.h"
+#include "support/program_under_test.h"
 #include "ui/refresh_cycle.h"
 
 namespace {
-
-constexpr char kAcceptance[] =
-    "The Terms and Conditions and Disclaimer for 'Velloran_DEVORA v1.0.2.7' have been accepted.";
 
 // A timer procedure is CALLBACK (stdcall in the x86 build), which a lambda
 // cannot be.

@@ -28,6 +28,7 @@
 #include "rules/win32/compress_repair.h"
 #include "rules/win32/data_file_leftovers.h"
 #include "support/box_answerer.h"
+#include "support/environment_number.h"
 #include "support/file_bytes.h"
 #include "support/helper_process.h"
 #include "support/scratch_folder.h"
@@ -42,11 +43,6 @@ constexpr char kDataFile[] = "Velloran_DEVORA.dta.txt";
 constexpr char kOld[] = "Velloran_DEVORA.dta.txt.old";
 constexpr char kOldOld[] = "Velloran_DEVORA.dta.txt.old.old";
 constexpr char kLog[] = "kill-trial.log";
-
-int EnvironmentNumber(const char* name, int fallback) {
-    const char* value = getenv(name);
-    return value && *value ? atoi(value) : fallback;
-}
 
 // What the child logged: "<what> <index or -> <microseconds after ready>".
 struct LogEntry {

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "support/process_windows.h"
+#include "support/program_under_test.h"
 
 namespace {
 
 constexpr int kRules = 200;
 constexpr DWORD kCheckAfterMillis = 65000;  // a refresh cycle is 61 ticks of 1 s
-constexpr char kProductTitle[] = "Velloran_DEVORA v1.0.2.7";
 
 struct Rule {
     const char* name;

@@ -44,6 +44,7 @@
 #include "rules/priority_table.h"
 #include "rules/win32/compress_repair.h"
 #include "support/box_answerer.h"
+#include "support/environment_number.h"
 #include "support/file_bytes.h"
 #include "support/helper_process.h"
 #include "support/scratch_folder.h"
@@ -61,11 +62,6 @@ constexpr char kLog[] = "other-writer.log";
 constexpr char kWrittenClass[] = "HIGH_PRIORITY_CLASS";
 // Rounds of one writer whose timeline is printed when they lose a Rule.
 constexpr int kMostTimelines = 5;
-
-int EnvironmentNumber(const char* name, int fallback) {
-    const char* value = getenv(name);
-    return value && *value ? atoi(value) : fallback;
-}
 
 long long Counter() {
     LARGE_INTEGER now;
