@@ -25,8 +25,8 @@
 #include "rules/data_file.h"
 #include "rules/rule_appender.h"
 #include "rules/win32/compress_repair.h"
-#include "reliability/child_arguments.h"
 #include "reliability/kill_trial_rules.h"
+#include "support/child_arguments.h"
 
 namespace {
 

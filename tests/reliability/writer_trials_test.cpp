@@ -7,7 +7,7 @@
 // reading of the file and its replacement.
 //
 // Each round writes the DataFile afresh, starts the writer
-// (tests/reliability/other_writer.cpp), waits for its first write, runs
+// (tests/support/other_writer.cpp), waits for its first write, runs
 // Compress & Repair in this process (loud and quiet rounds by turns, boxes
 // answered), lets the writer go on a moment and stops it. The writer logs
 // every write it made with the times it began and succeeded, on the same

@@ -1,8 +1,8 @@
 #pragma once
 
-// The command line of a reliability child (kill_child.cpp, other_writer.cpp),
-// split at blanks: the trials name only files and events without them, so no
-// argument holds one.
+// The command line of a test's child program (other_writer.cpp,
+// reliability/kill_child.cpp), split at blanks: the tests name only files and
+// events without them, so no argument holds one.
 
 #include <windows.h>
 
