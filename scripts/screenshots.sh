@@ -80,15 +80,20 @@ shot() {
     echo "$OUT/$1.png"
 }
 
-# The program starts hidden; a second after start-up its first cycle applies
-# the Rules, and the list shows the result.
-wait_for 3 rect "#32770" "$MAIN"
-sleep 3
-remote show
-wait_for 0 rect "#32770" "$MAIN"
-sleep 1
-read -r x y w h <<<"$rect"
-shot main_window "$x" "$y" "$w" "$h"
+# shot_main_window NAME: the program just started, its main window as
+# docs/NAME.png. It starts hidden; a second after start-up its first cycle
+# applies the Rules, and the list shows the result.
+shot_main_window() {
+    wait_for 3 rect "#32770" "$MAIN"
+    sleep 3
+    remote show
+    wait_for 0 rect "#32770" "$MAIN"
+    sleep 1
+    read -r x y w h <<<"$rect"
+    shot "$1" "$x" "$y" "$w" "$h"
+}
+
+shot_main_window main_window
 
 # Set Priority for plugplay.exe, through the list's context menu; its last
 # item is Set Priority.
@@ -138,11 +143,5 @@ for dpi in 96 144 192; do
     # shellcheck disable=SC1091
     source "$DEVORA_RUN_DIR/state"
     export DISPLAY="$RUN_DISPLAY"
-    wait_for 3 rect "#32770" "$MAIN"
-    sleep 3
-    remote show
-    wait_for 0 rect "#32770" "$MAIN"
-    sleep 1
-    read -r x y w h <<<"$rect"
-    shot "main_window_${dpi}dpi" "$x" "$y" "$w" "$h"
+    shot_main_window "main_window_${dpi}dpi"
 done

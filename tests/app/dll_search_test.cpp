@@ -18,6 +18,8 @@
 #include "app/dll_search.h"
 #include "support/file_bytes.h"
 #include "support/helper_process.h"
+#include "support/process_windows.h"
+#include "support/program_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/text_case.h"
 #include "support/formatted_text.h"
@@ -30,10 +32,6 @@
 #endif
 
 namespace {
-
-constexpr char kMainTitle[] = "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN";
-const std::string kAcceptance = FormattedText(kAcceptanceFormat, kProductTitle);
-constexpr WORD kExitCommand = 40001;
 
 std::string MarkOf(const std::string& dllPath) {
     return dllPath + ".loaded";
@@ -72,33 +70,13 @@ private:
     bool copied_ = false;
 };
 
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindMainWindowOf(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<WindowSearch*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char title[128] = {};
-    GetWindowTextA(window, title, sizeof(title));
-    if (owner == search->processId && std::string(title) == kMainTitle) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // The program's main window once its start-up has made it, or null when the
 // process ended first or nothing came within the (generous) time.
 HWND WaitForMainWindow(const OwnedProcess& program) {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < 30000) {
-        WindowSearch search = {program.Id(), nullptr};
-        EnumWindows(FindMainWindowOf, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
-            return search.found;
+        if (HWND main = FindWindowOf(program.Id(), nullptr, kMainTitle)) {
+            return main;
         }
         if (!program.Running()) {
             return nullptr;

@@ -12,6 +12,7 @@
 #include "base/user_texts.h"
 #include "support/file_bytes.h"
 #include "support/helper_process.h"
+#include "support/program_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/wait_for.h"
 #include "support/formatted_text.h"
@@ -21,17 +22,6 @@
 #endif
 
 namespace {
-
-constexpr char kMainTitle[] = "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN";
-const std::string kAcceptance = FormattedText(kAcceptanceFormat, kProductTitle);
-
-std::string Backslashes(std::string path) {
-    for (char& ch : path) {
-        if (ch == '/')
-            ch = '\\';
-    }
-    return path;
-}
 
 TEST(EndToEnd, EnforcesOnTheFirstTickAndRotatesTheBackupsOnExit) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs an X display; scripts/test.sh provides one";

@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/program_under_test.h"
+
 namespace {
 
-constexpr char kMainTitle[] = "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN";
 constexpr UINT kTrayNotify = WM_APP + 1;
 constexpr WPARAM kTrayIconId = 0x01010101;
-constexpr WORD kExitCommand = 40001;
 constexpr int kProcessListId = 1001;
 
 HWND FindOnDesktop(const char* className, const char* title) {

@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "base/product.h"
 #include "base/user_texts.h"
 #include "app/single_instance.h"
 #include "support/helper_process.h"
+#include "support/process_windows.h"
+#include "support/program_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/wait_for.h"
 #include "support/formatted_text.h"
@@ -20,10 +21,6 @@
 #endif
 
 namespace {
-
-constexpr char kMainTitle[] = "Velloran_DEVORA v1.0.2.7 - Main - OSTREVIN";
-const std::string kAcceptance = FormattedText(kAcceptanceFormat, kProductTitle);
-constexpr WORD kExitCommand = 40001;
 
 // Generous: Wine starts processes slowly on a busy machine.
 constexpr DWORD kStartMs = 30000;
@@ -141,12 +138,7 @@ TEST(FolderInstanceName, ACurrentFolderEnteredByAnyOfItsNamesGivesOneName) {
 // The real program, started with `folder` as its current folder (a UTF-16
 // name: it may lie outside the code page).
 OwnedProcess StartProgramIn(const std::wstring& folder) {
-    std::wstring exe = Wide(DEVORA_PROGRAM_EXE);
-    for (wchar_t& ch : exe) {
-        if (ch == L'/') {
-            ch = L'\\';
-        }
-    }
+    const std::wstring exe = Wide(Backslashes(DEVORA_PROGRAM_EXE));
     std::wstring line = L"\"" + exe + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
@@ -160,38 +152,10 @@ OwnedProcess StartProgramIn(const std::wstring& folder) {
     return OwnedProcess(info.hProcess);
 }
 
-struct WindowSearch {
-    DWORD processId;
-    const char* title;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<WindowSearch*>(lParam);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[32] = {};
-    char text[128] = {};
-    GetClassNameA(window, className, sizeof(className));
-    GetWindowTextA(window, text, sizeof(text));
-    if (owner == search->processId && strcmp(className, "#32770") == 0 &&
-        strcmp(text, search->title) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The top-level "#32770" window of one process with that title.
-HWND FindWindowOf(DWORD processId, const char* title) {
-    WindowSearch search = {processId, title, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 HWND WaitForMainWindow(const OwnedProcess& program) {
     HWND main = nullptr;
-    WaitFor([&] { return (main = FindWindowOf(program.Id(), kMainTitle)) != nullptr; }, kStartMs);
+    WaitFor([&] { return (main = FindWindowOf(program.Id(), "#32770", kMainTitle)) != nullptr; },
+            kStartMs);
     return main;
 }
 
@@ -278,16 +242,16 @@ TEST_F(OneProgramPerFolder, ASecondStartShowsTheRunningCopyAndEndsWhileOtherFold
 TEST_F(OneProgramPerFolder, WhileTheFirstAsksForItsTermsASecondStartWaitsAndTakesOverIfDeclined) {
     OwnedProcess first = StartProgramIn(first_);
     HWND disclaimer = nullptr;
-    ASSERT_TRUE(
-        WaitFor([&] { return (disclaimer = FindWindowOf(first.Id(), kProductTitle)) != nullptr; },
-                kStartMs))
+    ASSERT_TRUE(WaitFor(
+        [&] { return (disclaimer = FindWindowOf(first.Id(), "#32770", kProductTitle)) != nullptr; },
+        kStartMs))
         << "the first copy shows no disclaimer";
 
     // There is no main window to show yet: the second start waits, unseen.
     OwnedProcess second = StartProgramIn(first_);
     Sleep(1000);
     EXPECT_TRUE(second.Running());
-    EXPECT_EQ(FindWindowOf(second.Id(), kProductTitle), nullptr) << "a second disclaimer";
+    EXPECT_EQ(FindWindowOf(second.Id(), "#32770", kProductTitle), nullptr) << "a second disclaimer";
 
     // Declined, the first copy ends, and the start that waited is the program
     // of this folder now: it asks for the terms itself.
@@ -295,7 +259,10 @@ TEST_F(OneProgramPerFolder, WhileTheFirstAsksForItsTermsASecondStartWaitsAndTake
     ASSERT_EQ(WaitForSingleObject(first.Handle(), kStartMs), WAIT_OBJECT_0);
     HWND secondDisclaimer = nullptr;
     EXPECT_TRUE(WaitFor(
-        [&] { return (secondDisclaimer = FindWindowOf(second.Id(), kProductTitle)) != nullptr; },
+        [&] {
+            return (secondDisclaimer = FindWindowOf(second.Id(), "#32770", kProductTitle)) !=
+                   nullptr;
+        },
         kStartMs))
         << "the waiting start did not take the folder over";
 

@@ -19,12 +19,10 @@
 #include "app/tray_icon.h"
 #include "support/box_answerer.h"
 #include "support/helper_process.h"
-#include "support/formatted_text.h"
+#include "support/program_under_test.h"
 #include "ui/refresh_cycle.h"
 
 namespace {
-
-const std::string kAcceptance = FormattedText(kAcceptanceFormat, kProductTitle);
 
 // A timer procedure is CALLBACK (stdcall in the x86 build), which a lambda
 // cannot be.

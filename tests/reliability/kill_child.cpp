@@ -26,6 +26,7 @@
 #include "rules/rule_appender.h"
 #include "rules/win32/compress_repair.h"
 #include "reliability/kill_trial_rules.h"
+#include "support/child_arguments.h"
 
 namespace {
 
@@ -72,22 +73,11 @@ private:
     bool copyFile_;
 };
 
-// Splits the command line at blanks; no argument holds one.
-int SplitArguments(char* line, char** arguments, int most) {
-    int count = 0;
-    for (char* word = strtok(line, " \t"); word && count < most; word = strtok(nullptr, " \t")) {
-        arguments[count++] = word;
-    }
-    return count;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-    char line[1024];
-    lstrcpynA(line, commandLine, sizeof(line));
-    char* arguments[5] = {};
-    if (SplitArguments(line, arguments, 5) < 4) {
+    const ChildArguments<5> arguments(commandLine);
+    if (arguments.Count() < 4) {
         return 2;
     }
     const std::string mode = arguments[0];

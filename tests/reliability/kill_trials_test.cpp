@@ -29,8 +29,10 @@
 #include "rules/win32/compress_repair.h"
 #include "rules/win32/data_file_leftovers.h"
 #include "support/box_answerer.h"
+#include "support/environment_number.h"
 #include "support/file_bytes.h"
 #include "support/formatted_text.h"
+#include "support/helper_process.h"
 #include "support/scratch_folder.h"
 
 #ifndef DEVORA_KILL_CHILD_EXE
@@ -43,11 +45,6 @@ constexpr char kDataFile[] = "Velloran_DEVORA.dta.txt";
 constexpr char kOld[] = "Velloran_DEVORA.dta.txt.old";
 constexpr char kOldOld[] = "Velloran_DEVORA.dta.txt.old.old";
 constexpr char kLog[] = "kill-trial.log";
-
-int EnvironmentNumber(const char* name, int fallback) {
-    const char* value = getenv(name);
-    return value && *value ? atoi(value) : fallback;
-}
 
 // What the child logged: "<what> <index or -> <microseconds after ready>".
 struct LogEntry {
@@ -90,41 +87,14 @@ const LogEntry* Last(const std::vector<LogEntry>& log, const std::string& what) 
 class Child {
 public:
     Child(const std::string& mode, const std::string& extra = "") {
-        char eventName[64];
-        snprintf(eventName, sizeof(eventName), "devora-kill-trial-%lu-%d", GetCurrentProcessId(),
-                 ++counter_);
-        ready_ = CreateEventA(nullptr, TRUE, FALSE, eventName);
-        char enterName[80];
-        snprintf(enterName, sizeof(enterName), "%s-enter", eventName);
-        enter_ = CreateEventA(nullptr, TRUE, FALSE, enterName);
-        std::string commandLine = std::string("\"") + DEVORA_KILL_CHILD_EXE + "\" " + mode + " " +
-                                  kLog + " " + eventName + " " + enterName +
-                                  (extra.empty() ? "" : " " + extra);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                            nullptr, nullptr, &startup, &info)) {
-            return;
-        }
-        CloseHandle(info.hThread);
-        process_ = info.hProcess;
-        HANDLE both[] = {ready_, process_};
-        started_ = WaitForMultipleObjects(2, both, FALSE, 60000) == WAIT_OBJECT_0;
+        const std::string commandLine = std::string("\"") + DEVORA_KILL_CHILD_EXE + "\" " + mode +
+                                        " " + kLog + " " + ready_.Name() + " " + enter_.Name() +
+                                        (extra.empty() ? "" : " " + extra);
+        started_ = process_.StartAndWait(commandLine, ready_.Handle(), 60000) ==
+                   OwnedProcess::Readiness::Ready;
         QueryPerformanceCounter(&readyAt_);
     }
-    ~Child() {
-        Kill();
-        if (process_) {
-            CloseHandle(process_);
-        }
-        if (ready_) {
-            CloseHandle(ready_);
-        }
-        if (enter_) {
-            CloseHandle(enter_);
-        }
-    }
+    ~Child() { Kill(); }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
@@ -137,7 +107,7 @@ public:
     // Its own run is the same; only the kill is timed from the window, whose
     // start moves from run to run with the load of the machine.
     void KillAfterEntering(long long micros) {
-        HANDLE both[] = {enter_, process_};
+        HANDLE both[] = {enter_.Handle(), process_.Handle()};
         if (WaitForMultipleObjects(2, both, FALSE, 60000) != WAIT_OBJECT_0) {
             return;
         }
@@ -148,12 +118,12 @@ public:
 
     // False when the child did not end by itself within the time.
     bool WaitForEnd(DWORD millis) const {
-        return WaitForSingleObject(process_, millis) == WAIT_OBJECT_0;
+        return WaitForSingleObject(process_.Handle(), millis) == WAIT_OBJECT_0;
     }
 
     DWORD ExitCode() const {
         DWORD code = 0;
-        GetExitCodeProcess(process_, &code);
+        GetExitCodeProcess(process_.Handle(), &code);
         return code;
     }
 
@@ -168,21 +138,21 @@ private:
         if (leftMillis > 3) {
             // Blocks most of the time; only the last milliseconds are counted
             // out, for a kill time finer than the scheduler's.
-            if (WaitForSingleObject(process_, static_cast<DWORD>(leftMillis - 2)) ==
+            if (WaitForSingleObject(process_.Handle(), static_cast<DWORD>(leftMillis - 2)) ==
                 WAIT_OBJECT_0) {
                 return;
             }
         }
         do {
             QueryPerformanceCounter(&now);
-        } while (now.QuadPart < target && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT);
+        } while (now.QuadPart < target && process_.Running());
         Kill();
     }
 
     void Kill() {
-        if (process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(process_, 9);
-            WaitForSingleObject(process_, 10000);
+        if (process_.Running()) {
+            TerminateProcess(process_.Handle(), 9);
+            WaitForSingleObject(process_.Handle(), 10000);
             // Wine reports the process ended once its threads are told to
             // stop; the Unix process may still finish the system call it is
             // in. Give it that moment before the files are read.
@@ -190,15 +160,12 @@ private:
         }
     }
 
-    static int counter_;
-    HANDLE ready_ = nullptr;
-    HANDLE enter_ = nullptr;
-    HANDLE process_ = nullptr;
+    const NamedEvent ready_{"kill-trial"};
+    const NamedEvent enter_{"kill-trial-enter"};
+    OwnedProcess process_;
     bool started_ = false;
     LARGE_INTEGER readyAt_ = {};
 };
-
-int Child::counter_ = 0;
 
 struct Figures {
     int trials = 0;

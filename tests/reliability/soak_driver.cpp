@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "base/product.h"
-#include "base/user_texts.h"
+#include "support/process_windows.h"
+#include "support/program_under_test.h"
 
 namespace {
 
@@ -75,25 +75,14 @@ HANDLE Start(const std::string& path, const std::string& folder) {
     return info.hProcess;
 }
 
-struct BoxSearch {
-    DWORD processId;
-    int boxes;
-};
-
-BOOL CALLBACK CountBoxes(HWND window, LPARAM parameter) {
-    BoxSearch* search = reinterpret_cast<BoxSearch*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[32] = {};
-    char caption[64] = {};
-    GetClassNameA(window, className, sizeof(className));
-    GetWindowTextA(window, caption, sizeof(caption));
-    // The main window is a dialog too, but hidden and titled differently.
-    if (owner == search->processId && IsWindowVisible(window) && strcmp(className, "#32770") == 0 &&
-        strcmp(caption, kProductTitle) == 0) {
-        ++search->boxes;
+// The program's visible message boxes. The main window is a dialog too, but
+// hidden and titled differently.
+int VisibleBoxesOf(DWORD processId) {
+    int boxes = 0;
+    for (HWND window : TopLevelWindowsOf(processId)) {
+        boxes += IsWindowVisible(window) && WindowIs(window, "#32770", kProductTitle);
     }
-    return TRUE;
+    return boxes;
 }
 
 // The handles a process holds. GetProcessHandleCount reads 0 for another
@@ -256,14 +245,13 @@ int main(int argc, char** argv) {
             GetProcessMemoryInfo(devora, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
                                  sizeof(memory));
             const long handles = HandleCount(devoraId);
-            BoxSearch search = {devoraId, 0};
-            EnumWindows(CountBoxes, reinterpret_cast<LPARAM>(&search));
-            boxesSeen += search.boxes;
+            const int boxes = VisibleBoxesOf(devoraId);
+            boxesSeen += boxes;
             const unsigned long long cpu = CpuMillis(devora);
             printf("%d,%ld,%lu,%lu,%llu,%ld,%ld,%d\n", second / 60, handles,
                    static_cast<unsigned long>(memory.WorkingSetSize / 1024),
                    static_cast<unsigned long>(memory.PagefileUsage / 1024), cpu - lastCpu,
-                   checkedThisMinute, wrongThisMinute, search.boxes);
+                   checkedThisMinute, wrongThisMinute, boxes);
             fflush(stdout);
             lastCpu = cpu;
             checkedThisMinute = 0;

@@ -7,7 +7,7 @@
 // reading of the file and its replacement.
 //
 // Each round writes the DataFile afresh, starts the writer
-// (tests/reliability/other_writer.cpp), waits for its first write, runs
+// (tests/support/other_writer.cpp), waits for its first write, runs
 // Compress & Repair in this process (loud and quiet rounds by turns, boxes
 // answered), lets the writer go on a moment and stops it. The writer logs
 // every write it made with the times it began and succeeded, on the same
@@ -44,7 +44,9 @@
 #include "rules/priority_table.h"
 #include "rules/win32/compress_repair.h"
 #include "support/box_answerer.h"
+#include "support/environment_number.h"
 #include "support/file_bytes.h"
+#include "support/helper_process.h"
 #include "support/scratch_folder.h"
 #include "win/file_calls.h"
 
@@ -60,11 +62,6 @@ constexpr char kLog[] = "other-writer.log";
 constexpr char kWrittenClass[] = "HIGH_PRIORITY_CLASS";
 // Rounds of one writer whose timeline is printed when they lose a Rule.
 constexpr int kMostTimelines = 5;
-
-int EnvironmentNumber(const char* name, int fallback) {
-    const char* value = getenv(name);
-    return value && *value ? atoi(value) : fallback;
-}
 
 long long Counter() {
     LARGE_INTEGER now;
@@ -237,50 +234,32 @@ WriterLog ReadWriterLog() {
 class OtherWriter {
 public:
     OtherWriter(const std::string& mode, int round, int pauseMillis) {
-        char readyName[64];
-        snprintf(readyName, sizeof(readyName), "devora-writer-trial-%lu-%d", GetCurrentProcessId(),
-                 ++counter_);
-        char stopName[80];
-        snprintf(stopName, sizeof(stopName), "%s-stop", readyName);
-        ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName);
-        stop_ = CreateEventA(nullptr, TRUE, FALSE, stopName);
-        std::string commandLine = std::string("\"") + DEVORA_OTHER_WRITER_EXE + "\" " + mode + " " +
-                                  kLog + " " + std::to_string(round) + " " + readyName + " " +
-                                  stopName + " " + std::to_string(pauseMillis);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                            nullptr, nullptr, &startup, &info)) {
-            why_ = "CreateProcessA failed with " + std::to_string(GetLastError());
-            return;
-        }
-        CloseHandle(info.hThread);
-        process_ = info.hProcess;
-        HANDLE both[] = {ready_, process_};
-        const DWORD waited = WaitForMultipleObjects(2, both, FALSE, 60000);
-        started_ = waited == WAIT_OBJECT_0;
-        if (waited == WAIT_OBJECT_0 + 1) {
-            DWORD code = 0;
-            GetExitCodeProcess(process_, &code);
-            why_ = "it ended with code " + std::to_string(code) + " before its first write";
-        } else if (!started_) {
-            why_ = "no first write within 60 s";
+        const std::string commandLine = std::string("\"") + DEVORA_OTHER_WRITER_EXE + "\" " + mode +
+                                        " " + kLog + " " + std::to_string(round) + " " +
+                                        ready_.Name() + " " + stop_.Name() + " " +
+                                        std::to_string(pauseMillis);
+        switch (process_.StartAndWait(commandLine, ready_.Handle(), 60000)) {
+            case OwnedProcess::Readiness::Ready:
+                started_ = true;
+                break;
+            case OwnedProcess::Readiness::NotStarted:
+                why_ = "CreateProcess failed with " + std::to_string(GetLastError());
+                break;
+            case OwnedProcess::Readiness::Ended: {
+                DWORD code = 0;
+                GetExitCodeProcess(process_.Handle(), &code);
+                why_ = "it ended with code " + std::to_string(code) + " before its first write";
+                break;
+            }
+            case OwnedProcess::Readiness::TimedOut:
+                why_ = "no first write within 60 s";
+                break;
         }
     }
     ~OtherWriter() {
-        if (process_) {
-            if (!Stop()) {
-                TerminateProcess(process_, 9);
-                WaitForSingleObject(process_, 10000);
-            }
-            CloseHandle(process_);
-        }
-        if (ready_) {
-            CloseHandle(ready_);
-        }
-        if (stop_) {
-            CloseHandle(stop_);
+        if (process_.Handle() && !Stop()) {
+            TerminateProcess(process_.Handle(), 9);
+            WaitForSingleObject(process_.Handle(), 10000);
         }
     }
     OtherWriter(const OtherWriter&) = delete;
@@ -292,22 +271,19 @@ public:
 
     // True when it ended by itself, its log written, within the time.
     bool Stop() {
-        SetEvent(stop_);
+        SetEvent(stop_.Handle());
         DWORD code = 1;
-        return WaitForSingleObject(process_, 60000) == WAIT_OBJECT_0 &&
-               GetExitCodeProcess(process_, &code) && code == 0;
+        return WaitForSingleObject(process_.Handle(), 60000) == WAIT_OBJECT_0 &&
+               GetExitCodeProcess(process_.Handle(), &code) && code == 0;
     }
 
 private:
-    static int counter_;
-    HANDLE ready_ = nullptr;
-    HANDLE stop_ = nullptr;
-    HANDLE process_ = nullptr;
+    const NamedEvent ready_{"writer-trial"};
+    const NamedEvent stop_{"writer-trial-stop"};
+    OwnedProcess process_;
     bool started_ = false;
     std::string why_;
 };
-
-int OtherWriter::counter_ = 0;
 
 // The Rules of a DataFile as the program's readers pair them: path (trimmed,
 // upper-cased) to the classes it is given.
@@ -378,7 +354,32 @@ void Print(const char* kind, const Figures& figures) {
     fflush(stdout);
 }
 
-class WriterTrials : public ::testing::Test {
+// One kind of other writer: its mode on the writer's command line, the pause
+// between its writes, and whether it is an editor (DEVORA_EDITOR_ROUNDS
+// then sets its rounds, DEVORA_WRITER_ROUNDS otherwise).
+struct WriterKind {
+    const char* name;  // of its test
+    const char* mode;
+    bool editor;
+    int pauseMillis;
+};
+
+const WriterKind kWriterKinds[] = {
+    // A script: open for append, write one Rule, close, every 2 ms.
+    {"AScriptAppendingRules", "append", false, 2},
+    // An editor that saves the whole file in place: truncated, then rewritten.
+    {"AnEditorSavingInPlace", "edit-inplace", true, 10},
+    // An editor that writes a temporary file and moves it over the DataFile.
+    {"AnEditorMovingATemporaryFileOver", "edit-move", true, 10},
+    // A second copy of the program recording Rules with its own AppendRule.
+    {"ASecondCopysAppendRule", "appendrule", false, 2},
+};
+
+void PrintTo(const WriterKind& kind, std::ostream* out) {
+    *out << kind.mode;
+}
+
+class WriterTrials : public ::testing::TestWithParam<WriterKind> {
 protected:
     void SetUp() override {
         base_ = LargeDataFile();
@@ -596,32 +597,17 @@ protected:
     std::unordered_set<std::string> basePaths_;
 };
 
-// A script: open for append, write one Rule, close, every 2 ms.
-TEST_F(WriterTrials, AScriptAppendingRulesLosesNone) {
-    const Figures figures = Run("append", writerRounds_, 2);
-    Print("append", figures);
-    ExpectNoLoss(figures, writerRounds_);
+TEST_P(WriterTrials, LosesNoRule) {
+    const WriterKind& kind = GetParam();
+    const int rounds = kind.editor ? editorRounds_ : writerRounds_;
+    const Figures figures = Run(kind.mode, rounds, kind.pauseMillis);
+    Print(kind.mode, figures);
+    ExpectNoLoss(figures, rounds);
 }
 
-// An editor that saves the whole file in place: truncated, then rewritten.
-TEST_F(WriterTrials, AnEditorSavingInPlaceLosesNone) {
-    const Figures figures = Run("edit-inplace", editorRounds_, 10);
-    Print("edit-inplace", figures);
-    ExpectNoLoss(figures, editorRounds_);
-}
-
-// An editor that writes a temporary file and moves it over the DataFile.
-TEST_F(WriterTrials, AnEditorMovingATemporaryFileOverLosesNone) {
-    const Figures figures = Run("edit-move", editorRounds_, 10);
-    Print("edit-move", figures);
-    ExpectNoLoss(figures, editorRounds_);
-}
-
-// A second copy of the program recording Rules with its own AppendRule.
-TEST_F(WriterTrials, ASecondCopysAppendRuleLosesNone) {
-    const Figures figures = Run("appendrule", writerRounds_, 2);
-    Print("appendrule", figures);
-    ExpectNoLoss(figures, writerRounds_);
-}
+INSTANTIATE_TEST_SUITE_P(EachWriter, WriterTrials, ::testing::ValuesIn(kWriterKinds),
+                         [](const ::testing::TestParamInfo<WriterKind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

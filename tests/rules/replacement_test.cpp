@@ -34,8 +34,8 @@
 #include "support/helper_process.h"
 #include "support/scratch_folder.h"
 
-#ifndef DEVORA_RULE_WRITER_EXE
-#error "DEVORA_RULE_WRITER_EXE must name the Rule writer helper"
+#ifndef DEVORA_OTHER_WRITER_EXE
+#error "DEVORA_OTHER_WRITER_EXE must name the other writer"
 #endif
 
 namespace {
@@ -499,9 +499,17 @@ TEST_F(ReplacementTest, AnotherProgramAppendingAllAlongLosesNoRule) {
     }
     WriteFileBytes(kDataFile, content);
     constexpr int kRules = 300;
+    // The other writer as a script appending a Rule every 3 ms, ending by
+    // itself after kRules writes; it logs each write and how often the
+    // DataFile's hold refused it first.
+    const NamedEvent ready("replacement-writer");
+    const NamedEvent stop("replacement-writer-stop");
     OwnedProcess writer;
-    ASSERT_TRUE(writer.Start(std::string("\"") + DEVORA_RULE_WRITER_EXE + "\" " + kDataFile +
-                             " 0 " + std::to_string(kRules) + " 3 writer-result.txt"));
+    ASSERT_EQ(writer.StartAndWait(std::string("\"") + DEVORA_OTHER_WRITER_EXE +
+                                      "\" append writer.log 0 " + ready.Name() + " " + stop.Name() +
+                                      " 3 " + std::to_string(kRules),
+                                  ready.Handle(), 60000),
+              OwnedProcess::Readiness::Ready);
     int compactions = 0;
     while (WaitForSingleObject(writer.Handle(), 0) == WAIT_TIMEOUT && compactions < 2000) {
         CompressAndRepairDataFile(nullptr, true);
@@ -513,10 +521,32 @@ TEST_F(ReplacementTest, AnotherProgramAppendingAllAlongLosesNoRule) {
     ASSERT_EQ(code, 0u);
     long written = 0;
     long refused = 0;
-    unsigned long error = 0;
-    ASSERT_EQ(sscanf(ReadFileBytes("writer-result.txt").c_str(), "%ld %ld %lu", &written, &refused,
-                     &error),
-              3);
+    unsigned long error = 0;              // of the last refusal
+    std::vector<std::string> otherLines;  // given up or failed
+    const std::string log = ReadFileBytes("writer.log");
+    for (size_t start = 0, end = 0; start < log.size(); start = end + 1) {
+        end = log.find('\n', start);
+        if (end == std::string::npos) {
+            end = log.size();
+        }
+        const std::string line = log.substr(start, end - start);
+        char path[200] = {};
+        int heldOff = 0;
+        long long began = 0;
+        long long done = 0;
+        unsigned long lastError = 0;
+        if (sscanf(line.c_str(), "ok %199s %d %lld %lld %lu", path, &heldOff, &began, &done,
+                   &lastError) == 5) {
+            ++written;
+            refused += heldOff;
+            if (heldOff > 0) {
+                error = lastError;
+            }
+        } else if (line.rfind("freq ", 0) != 0) {
+            otherLines.push_back(line);
+        }
+    }
+    EXPECT_EQ(otherLines, std::vector<std::string>{});
     EXPECT_EQ(written, kRules);
     printf(
         "%d compactions while another process wrote %ld Rules; its opens were refused %ld "
@@ -530,7 +560,7 @@ TEST_F(ReplacementTest, AnotherProgramAppendingAllAlongLosesNoRule) {
     std::vector<bool> found(kRules, false);
     for (const Rule& rule : rules) {
         int index = -1;
-        if (sscanf(rule.path.c_str(), "C:\\WRITER\\PROGRAM%d.EXE", &index) == 1 && index >= 0 &&
+        if (sscanf(rule.path.c_str(), "C:\\TRIAL\\A0_%d.EXE", &index) == 1 && index >= 0 &&
             index < kRules && rule.className == "HIGH_PRIORITY_CLASS") {
             found[index] = true;
         }

@@ -332,28 +332,61 @@ FILE* LiteralOpenDataFile(const char* name) {
     return OpenTextFile(name, "rt");
 }
 
+namespace {
+
+// What both literal passes begin with: every process the system enumerates,
+// opened with all access, and the program's own path, trimmed and
+// upper-cased. The handles are closed when it goes, as both passes end.
+struct LiteralProcesses {
+    explicit LiteralProcesses(ProcessAccess& access) : system(access) {
+        uint32_t ids[4096];
+        uint32_t bytes = 0;
+        if (!system.EnumProcesses(ids, sizeof(ids), &bytes) || bytes / 4 == 0) {
+            return;
+        }
+        count = bytes / 4;
+        system.QueryOwnPath(ownPath, sizeof(ownPath));
+        ownPath[sizeof(ownPath) - 1] = '\0';
+        TrimWhitespace(ownPath);
+        ToUpperInPlace(ownPath);
+        handles = new ProcessHandle[count];
+        for (uint32_t i = 0; i < count; ++i) {
+            handles[i] = system.OpenProcess(0x1F0FFF, false, ids[i]);
+        }
+    }
+    ~LiteralProcesses() {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (handles[i]) {
+                system.CloseHandle(handles[i]);
+            }
+        }
+        delete[] handles;
+    }
+    LiteralProcesses(const LiteralProcesses&) = delete;
+    LiteralProcesses& operator=(const LiteralProcesses&) = delete;
+
+    ProcessAccess& system;
+    uint32_t count = 0;  // none: the enumeration failed or found nothing
+    ProcessHandle* handles = nullptr;
+    char ownPath[520] = {};
+};
+
+}  // namespace
+
 void LiteralApplyRequestedPriorities(ProcessAccess& system, EnforcementHost& host,
                                      const char* dataFileName) {
     FILE* file = LiteralOpenDataFile(dataFileName);
     if (!file) {
         return;
     }
-    uint32_t ids[4096];
-    uint32_t bytes = 0;
-    if (!system.EnumProcesses(ids, sizeof(ids), &bytes) || bytes / 4 == 0) {
+    const LiteralProcesses processes(system);
+    if (processes.count == 0) {
         fclose(file);
         return;
     }
-    uint32_t count = bytes / 4;
-    char ownPath[520] = {};
-    system.QueryOwnPath(ownPath, sizeof(ownPath));
-    ownPath[sizeof(ownPath) - 1] = '\0';
-    TrimWhitespace(ownPath);
-    ToUpperInPlace(ownPath);
-    ProcessHandle* handles = new ProcessHandle[count];
-    for (uint32_t i = 0; i < count; ++i) {
-        handles[i] = system.OpenProcess(0x1F0FFF, false, ids[i]);
-    }
+    const uint32_t count = processes.count;
+    ProcessHandle* const handles = processes.handles;
+    const char* const ownPath = processes.ownPath;
     bool reported = false;
     char line[1040];
     char path[1040];
@@ -387,31 +420,14 @@ void LiteralApplyRequestedPriorities(ProcessAccess& system, EnforcementHost& hos
             }
         }
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        if (handles[i]) {
-            system.CloseHandle(handles[i]);
-        }
-    }
-    delete[] handles;
     fclose(file);
 }
 
 void LiteralEmergencyLowerAll(ProcessAccess& system) {
-    uint32_t ids[4096];
-    uint32_t bytes = 0;
-    if (!system.EnumProcesses(ids, sizeof(ids), &bytes) || bytes / 4 == 0) {
-        return;
-    }
-    uint32_t count = bytes / 4;
-    char ownPath[520] = {};
-    system.QueryOwnPath(ownPath, sizeof(ownPath));
-    ownPath[sizeof(ownPath) - 1] = '\0';
-    TrimWhitespace(ownPath);
-    ToUpperInPlace(ownPath);
-    ProcessHandle* handles = new ProcessHandle[count];
-    for (uint32_t i = 0; i < count; ++i) {
-        handles[i] = system.OpenProcess(0x1F0FFF, false, ids[i]);
-    }
+    const LiteralProcesses processes(system);
+    const uint32_t count = processes.count;
+    ProcessHandle* const handles = processes.handles;
+    const char* const ownPath = processes.ownPath;
     char path[1040];
     for (uint32_t i = 0; i < count; ++i) {
         if (system.GetPriorityClass(handles[i]) == 0x4000) {
@@ -430,12 +446,6 @@ void LiteralEmergencyLowerAll(ProcessAccess& system) {
         }
         system.SetPriorityClass(handles[i], 0x4000);
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        if (handles[i]) {
-            system.CloseHandle(handles[i]);
-        }
-    }
-    delete[] handles;
 }
 
 void LiteralCompactDataFile(CompactionHost& host, const CompactionFiles& files, bool quiet) {

@@ -17,7 +17,7 @@ namespace {
 // Long enough for a busy machine that starts Wine processes slowly.
 constexpr DWORD kStartTimeoutMs = 20000;
 
-int gStarted = 0;
+int gEvents = 0;
 
 }  // namespace
 
@@ -52,6 +52,27 @@ bool OwnedProcess::Start(const std::wstring& commandLine) {
     return true;
 }
 
+OwnedProcess::Readiness OwnedProcess::StartAndWait(const std::string& commandLine, HANDLE ready,
+                                                   DWORD timeoutMs) {
+    return StartAndWait(WidePath(commandLine), ready, timeoutMs);
+}
+
+OwnedProcess::Readiness OwnedProcess::StartAndWait(const std::wstring& commandLine, HANDLE ready,
+                                                   DWORD timeoutMs) {
+    if (!ready || !Start(commandLine)) {
+        return Readiness::NotStarted;
+    }
+    HANDLE waits[] = {ready, process_};
+    switch (WaitForMultipleObjects(2, waits, FALSE, timeoutMs)) {
+        case WAIT_OBJECT_0:
+            return Readiness::Ready;
+        case WAIT_OBJECT_0 + 1:
+            return Readiness::Ended;
+        default:
+            return Readiness::TimedOut;
+    }
+}
+
 void OwnedProcess::End() {
     if (process_) {
         TerminateProcess(process_, 0);
@@ -63,6 +84,19 @@ void OwnedProcess::End() {
 
 bool OwnedProcess::Running() const {
     return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+NamedEvent::NamedEvent(const char* what) {
+    char name[80];
+    snprintf(name, sizeof(name), "devora-%s-%lu-%d", what, GetCurrentProcessId(), ++gEvents);
+    name_ = name;
+    event_ = CreateEventA(nullptr, TRUE, FALSE, name);
+}
+
+NamedEvent::~NamedEvent() {
+    if (event_) {
+        CloseHandle(event_);
+    }
 }
 
 HelperProcess::HelperProcess(const std::string& path) : HelperProcess(path, DEVORA_SLEEPER_EXE) {}
@@ -92,20 +126,14 @@ HelperProcess::HelperProcess(const std::wstring& path) {
 
 void HelperProcess::Launch(const std::wstring& path) {
     // The sleeper sets the event named on its command line once it runs.
-    char eventName[64];
-    snprintf(eventName, sizeof(eventName), "devora-sleeper-%lu-%d", GetCurrentProcessId(),
-             ++gStarted);
-    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName);
-    if (!ready) {
+    const NamedEvent ready("sleeper");
+    if (!ready.Handle()) {
         return;
     }
-    if (process_.Start(L"\"" + path + L"\" " + WidePath(eventName))) {
-        HANDLE waits[] = {ready, process_.Handle()};
-        if (WaitForMultipleObjects(2, waits, FALSE, kStartTimeoutMs) != WAIT_OBJECT_0) {
-            process_.End();
-        }
+    if (process_.StartAndWait(L"\"" + path + L"\" " + WidePath(ready.Name()), ready.Handle(),
+                              kStartTimeoutMs) != OwnedProcess::Readiness::Ready) {
+        process_.End();
     }
-    CloseHandle(ready);
     // A running process has its module list; the loop only guards against a
     // system that fills it late.
     for (int i = 0; process_.Running() && ReportedPath().empty() && i < 500; ++i) {

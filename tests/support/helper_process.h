@@ -26,6 +26,13 @@ public:
     bool Start(const std::string& commandLine);
     // The same for a command line the ANSI code page may not be able to write.
     bool Start(const std::wstring& commandLine);
+    // How a start that waits for the program's word ended.
+    enum class Readiness { Ready, Ended, TimedOut, NotStarted };
+    // Starts `commandLine` as Start does, then waits up to `timeoutMs` for the
+    // program to set `ready` (an event it was told of on its command line).
+    // Ended: it ended before it did.
+    Readiness StartAndWait(const std::string& commandLine, HANDLE ready, DWORD timeoutMs);
+    Readiness StartAndWait(const std::wstring& commandLine, HANDLE ready, DWORD timeoutMs);
     // Terminates the process if it still runs, waits for it and releases it.
     void End();
 
@@ -35,6 +42,24 @@ public:
 
 private:
     HANDLE process_ = nullptr;
+};
+
+// An event another program of the tests opens by the name on its command
+// line: "devora-<what>-<this process's id>-<a count>", unique among the
+// test processes that run at once. Manual reset, not set.
+class NamedEvent {
+public:
+    explicit NamedEvent(const char* what);
+    ~NamedEvent();
+    NamedEvent(const NamedEvent&) = delete;
+    NamedEvent& operator=(const NamedEvent&) = delete;
+
+    HANDLE Handle() const { return event_; }
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+    HANDLE event_ = nullptr;
 };
 
 // A copy of the sleeper helper at `path`, running.

@@ -1,14 +1,15 @@
 // Another program that writes the DataFile while Velloran_DEVORA works on it,
-// for the writer trials: a script appending Rules, an editor saving the whole
-// file, or a second copy of the program recording a Rule. It keeps writing
-// until told to stop and then logs every write it made, so the trial can
-// check that each Rule whose write succeeded is still in the DataFile.
+// for the writer trials and the replacement suite: a script appending Rules,
+// an editor saving the whole file, or a second copy of the program recording
+// a Rule. It keeps writing until told to stop (or until it has made COUNT
+// writes) and then logs every write it made, so the test can check that each
+// Rule whose write succeeded is still in the DataFile.
 //
 // Sharing modes apply only between Wine processes: this must be a Windows
 // program of its own, not a thread of the trial. A GUI-subsystem program, so
 // no console holds the test's pipes.
 //
-// Command line: MODE LOG ROUND READY_EVENT STOP_EVENT [PAUSE_MS]
+// Command line: MODE LOG ROUND READY_EVENT STOP_EVENT [PAUSE_MS [COUNT]]
 //   append        fopen "at", one Rule, fclose, as a script would
 //   edit-inplace  reads the whole file, adds one Rule, rewrites it with fopen "wb"
 //   edit-move     reads the whole file, writes it with one more Rule to a
@@ -16,12 +17,14 @@
 //                 (MoveFileExA, MOVEFILE_REPLACE_EXISTING)
 //   appendrule    the program's own AppendRule, as a second copy's Set Priority
 // Between two writes it waits PAUSE_MS milliseconds (default 2). It sets
-// READY_EVENT after its first write and stops at STOP_EVENT.
+// READY_EVENT after its first write and stops at STOP_EVENT, or after COUNT
+// writes (0 or none: no limit).
 //
 // Each Rule has a path of its own, C:\TRIAL\<letter><ROUND>_<n>.EXE, with
 // HIGH_PRIORITY_CLASS. The log, written once at the end:
 //   freq <counts per second of QueryPerformanceCounter>
 //   ok <path> <tries held off> <counter when it began> <counter when it succeeded>
+//      <error of the last try held off, 0 if none>
 //   gaveup <path> <tries held off> <last error> <counter>   (held off for too long)
 //   failed <path> <step> <error> <counter>                  (any other failure)
 // A write is held off when the DataFile could not be opened or replaced with
@@ -35,6 +38,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/child_arguments.h"
 #include "rules/rule_appender.h"
 
 namespace {
@@ -83,6 +87,7 @@ struct Attempt {
             return false;
         }
         ++heldOff;
+        lastHeldOffError = error;
         if (GetTickCount() - beganTicks > kMostHeldOffMillis) {
             LogLine("gaveup %s %d %lu %lld", path.c_str(), heldOff, error, Counter());
             return false;
@@ -94,13 +99,15 @@ struct Attempt {
         LogLine("failed %s %s %lu %lld", path.c_str(), step, error, Counter());
     }
     void Succeeded() const {
-        LogLine("ok %s %d %lld %lld", path.c_str(), heldOff, began, Counter());
+        LogLine("ok %s %d %lld %lld %lu", path.c_str(), heldOff, began, Counter(),
+                lastHeldOffError);
     }
 
     std::string path;
     long long began;
     DWORD beganTicks = GetTickCount();
     int heldOff = 0;
+    DWORD lastHeldOffError = 0;
 };
 
 // fopen's failure leaves the system's error in place.
@@ -229,21 +236,11 @@ bool SaveAsAnEditor(Attempt& attempt, bool inPlace) {
     return true;
 }
 
-int SplitArguments(char* line, char** arguments, int most) {
-    int count = 0;
-    for (char* word = strtok(line, " \t"); word && count < most; word = strtok(nullptr, " \t")) {
-        arguments[count++] = word;
-    }
-    return count;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-    char line[1024];
-    lstrcpynA(line, commandLine, sizeof(line));
-    char* arguments[6] = {};
-    if (SplitArguments(line, arguments, 6) < 5) {
+    const ChildArguments<7> arguments(commandLine);
+    if (arguments.Count() < 5) {
         return 2;
     }
     const std::string mode = arguments[0];
@@ -252,6 +249,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, arguments[3]);
     HANDLE stop = OpenEventA(SYNCHRONIZE, FALSE, arguments[4]);
     const DWORD pause = arguments[5] ? strtoul(arguments[5], nullptr, 10) : 2;
+    const long count = arguments[6] ? atol(arguments[6]) : 0;
     if (!ready || !stop) {
         return 3;
     }
@@ -272,7 +270,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     LogLine("freq %lld", frequency.QuadPart);
 
     bool readySet = false;
-    for (long n = 0; WaitForSingleObject(stop, 0) == WAIT_TIMEOUT; ++n) {
+    for (long n = 0; WaitForSingleObject(stop, 0) == WAIT_TIMEOUT && (count <= 0 || n < count);
+         ++n) {
         char path[80];
         snprintf(path, sizeof(path), "C:\\TRIAL\\%c%ld_%ld.EXE", letter, round, n);
         Attempt attempt(path);
