@@ -2,15 +2,15 @@
 
 #include <shellapi.h>
 
-#include <cstdio>
+#include <cwchar>
 
-#include "win/executable_path.h"
 #include "win/shared_resources.h"
 #include "win/message_box.h"
 #include "links/links_dialog.h"
 #include "res/resource.h"
 #include "rules/win32/compress_repair.h"
 #include "rules/data_file.h"
+#include "rules/process_access.h"
 #include "rules/win32/enforcement.h"
 #include "base/user_texts.h"
 #include "ui/process_list.h"
@@ -23,42 +23,59 @@
 namespace {
 
 constexpr size_t kFullPathLength = 4096;
-constexpr size_t kSelectParametersLength = 1068;  // "/select," and a quoted line
+// "/select," and a quoted path: the longest a row holds (1039 bytes of the
+// code page, each one unit at the most), or a path read in UTF-16 (1039
+// units).
+constexpr size_t kSelectParametersLength = 1068;
 
-void LaunchExplorer(const char* program, const char* parameters) {
-    ShellExecuteA(nullptr, nullptr, program, parameters, nullptr, SW_SHOWNORMAL);
+void LaunchExplorer(const wchar_t* program, const wchar_t* parameters) {
+    ShellExecuteW(nullptr, nullptr, program, parameters, nullptr, SW_SHOWNORMAL);
 }
 
 FileBrowserLauncher gFileBrowserLauncher = LaunchExplorer;
 
-// Opens the file browser on the file's folder with the file selected.
-void ShowInFileBrowser(const char* path) {
+// Opens the file browser on the file's folder with the file selected. In
+// UTF-16 throughout: a path the ANSI code page cannot write reaches it whole.
+void ShowInFileBrowser(const wchar_t* path) {
     // By its full path: a bare name is looked for in the current folder
     // before the Windows folder, and a program of that name left beside the
     // DataFile would be started in its place, with this program's rights.
-    char program[kFullPathLength];
-    char parameters[kSelectParametersLength];
-    if (FileBrowserProgramPath(program, sizeof(program)) &&
-        FormatSelectInFolderParameters(path, parameters, sizeof(parameters))) {
+    wchar_t program[kFullPathLength];
+    wchar_t parameters[kSelectParametersLength];
+    if (FileBrowserProgramPath(program, kFullPathLength) &&
+        FormatSelectInFolderParameters(path, parameters, kSelectParametersLength)) {
         gFileBrowserLauncher(program, parameters);
     }
 }
 
 void ExploreSelectedProcess(HWND mainWindow) {
+    HWND list = GetDlgItem(mainWindow, IDC_PROCESS_LIST);
     char path[kLineLength] = "";
-    if (!GetSelectedPath(GetDlgItem(mainWindow, IDC_PROCESS_LIST), path, sizeof(path))) {
+    if (!GetSelectedPath(list, path, sizeof(path))) {
         ShowMessage(mainWindow, kNoSelectionText, MB_ICONWARNING);
         return;
     }
-    ShowInFileBrowser(path);
+    wchar_t wide[kProcessPathLength];
+    if (SelectedPathNotInCodePage(list)) {
+        // The row shows '?' where the code page lacks a character: the path
+        // is read again from the process. Ended since the list was filled,
+        // the row's path can no longer be had.
+        if (!GetSelectedWidePath(list, wide, kProcessPathLength)) {
+            ShowMessage(mainWindow, kNoSelectionText, MB_ICONWARNING);
+            return;
+        }
+    } else if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, kProcessPathLength) == 0) {
+        return;
+    }
+    ShowInFileBrowser(wide);
 }
 
 // The tray menu is used while the list is hidden: it shows the program's own
-// executable.
+// executable, read in UTF-16 as its folder may be named in any language.
 void ExploreProgramFolder() {
-    char path[kLineLength];
-    const DWORD length = ReadExecutablePath(path, sizeof(path));
-    if (length == 0 || length >= sizeof(path)) {
+    wchar_t path[kFullPathLength];
+    const DWORD length = GetModuleFileNameW(nullptr, path, kFullPathLength);
+    if (length == 0 || length >= kFullPathLength) {
         return;
     }
     ShowInFileBrowser(path);
@@ -111,16 +128,16 @@ INT_PTR AskForRuleForSelectedRow(HWND mainWindow) {
                       rulePath);
 }
 
-bool FileBrowserProgramPath(char* path, size_t size) {
-    char folder[MAX_PATH];
-    const UINT length = GetWindowsDirectoryA(folder, sizeof(folder));
-    if (length == 0 || length >= sizeof(folder)) {
+bool FileBrowserProgramPath(wchar_t* path, size_t count) {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
         return false;
     }
     // A root folder such as C:\ already ends in its backslash.
-    const char* separator = *CharPrevA(folder, folder + length) == '\\' ? "" : "\\";
-    const int written = snprintf(path, size, "%s%sExplorer.exe", folder, separator);
-    return written > 0 && static_cast<size_t>(written) < size;
+    const wchar_t* separator = folder[length - 1] == L'\\' ? L"" : L"\\";
+    const int written = std::swprintf(path, count, L"%ls%lsExplorer.exe", folder, separator);
+    return written > 0 && static_cast<size_t>(written) < count;
 }
 
 FileBrowserLauncher SetFileBrowserLauncher(FileBrowserLauncher launcher) {
@@ -129,9 +146,9 @@ FileBrowserLauncher SetFileBrowserLauncher(FileBrowserLauncher launcher) {
     return previous;
 }
 
-bool FormatSelectInFolderParameters(const char* path, char* parameters, size_t size) {
-    const int length = snprintf(parameters, size, "/select,\"%s\"", path);
-    return length > 0 && static_cast<size_t>(length) < size;
+bool FormatSelectInFolderParameters(const wchar_t* path, wchar_t* parameters, size_t count) {
+    const int length = std::swprintf(parameters, count, L"/select,\"%ls\"", path);
+    return length > 0 && static_cast<size_t>(length) < count;
 }
 
 bool DataFileFullPath(char* path, size_t size) {

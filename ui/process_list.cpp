@@ -16,6 +16,7 @@
 #include "rules/data_file_lines.h"
 #include "rules/process_table.h"
 #include "rules/requested_classes.h"
+#include "rules/win32/process_wide_path.h"
 #include "rules/win32/win32_process_access.h"
 #include "base/text_helpers.h"
 
@@ -78,12 +79,30 @@ void SetSubItemText(HWND list, int row, int subItem, const char* text) {
     SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
 }
 
-// A row's item data: whether its path can be written into the DataFile.
+// A row's item data: 0 when its path can be written into the DataFile;
+// otherwise its process's id plus one, by which the path is read again in
+// UTF-16 when the file browser is to show it.
 constexpr LPARAM kPathStorable = 0;
-constexpr LPARAM kPathNotInCodePage = 1;
 
-void AddRow(HWND list, const std::string& path, bool pathExact, uint32_t classValue,
-            const std::string* requestedClass) {
+LPARAM RowData(bool pathExact, uint32_t processId) {
+    return pathExact ? kPathStorable : static_cast<LPARAM>(processId) + 1;
+}
+
+// The selected row's item data, or kPathStorable without a selection.
+LPARAM SelectedRowData(HWND list) {
+    const int row = static_cast<int>(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0));
+    if (row == -1) {
+        return kPathStorable;
+    }
+    LVITEMA item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    return SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) ? item.lParam
+                                                                                : kPathStorable;
+}
+
+void AddRow(HWND list, const std::string& path, bool pathExact, uint32_t processId,
+            uint32_t classValue, const std::string* requestedClass) {
     char fileName[kLineLength];
     ProcessFileName(path.c_str(), fileName, sizeof(fileName));
 
@@ -94,7 +113,7 @@ void AddRow(HWND list, const std::string& path, bool pathExact, uint32_t classVa
     item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) + 1;
     item.pszText = fileName;
     item.iImage = entry ? entry->imageIndex : kUnknownClassImage;
-    item.lParam = pathExact ? kPathStorable : kPathNotInCodePage;
+    item.lParam = RowData(pathExact, processId);
     const int row =
         static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
     if (row < 0) {
@@ -184,8 +203,8 @@ void FillProcessList(HWND mainWindow, const ProcessTable& table, const DataFileL
             continue;
         }
         auto found = table.Row(i).pathExact ? requested.find(keys[i]) : requested.end();
-        AddRow(list, table.Path(i), table.Row(i).pathExact, table.Row(i).classValue,
-               found == requested.end() ? nullptr : &found->second);
+        AddRow(list, table.Path(i), table.Row(i).pathExact, table.Row(i).id,
+               table.Row(i).classValue, found == requested.end() ? nullptr : &found->second);
     }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
@@ -227,13 +246,14 @@ bool GetSelectedActualPriority(HWND list, char* buffer, int size) {
 }
 
 bool SelectedPathNotInCodePage(HWND list) {
-    const int row = static_cast<int>(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0));
-    if (row == -1) {
+    return SelectedRowData(list) != kPathStorable;
+}
+
+bool GetSelectedWidePath(HWND list, wchar_t* path, uint32_t length) {
+    const LPARAM data = SelectedRowData(list);
+    char shown[kLineLength];
+    if (data == kPathStorable || !GetSelectedPath(list, shown, sizeof(shown))) {
         return false;
     }
-    LVITEMA item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    return SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) &&
-           item.lParam == kPathNotInCodePage;
+    return ReadWideProcessPath(static_cast<uint32_t>(data - 1), shown, path, length);
 }

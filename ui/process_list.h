@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 // The process list: control 1001 of the main window, one row per process whose
 // executable path can be read, with the file name (and the class icon), the
 // full path, the actual class and the class the DataFile requests.
@@ -44,3 +46,9 @@ bool GetSelectedActualPriority(HWND list, char* buffer, int size);
 // lacks: the row shows it as well as the code page can, but it cannot be
 // written into the DataFile. False without a selection.
 bool SelectedPathNotInCodePage(HWND list);
+
+// Such a row's path whole, in UTF-16, read again from its process (bounded
+// by `length` units). False when the row's path is one the code page writes,
+// without a selection, or when its process has ended since the list was
+// filled.
+bool GetSelectedWidePath(HWND list, wchar_t* path, uint32_t length);

@@ -9,23 +9,31 @@
 #include <cstring>
 #include <vector>
 
+namespace process_windows_detail {
+
+struct Search {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+// A window enumeration callback is CALLBACK (stdcall in the x86 build), which
+// a lambda cannot be.
+inline BOOL CALLBACK CollectWindowOf(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId) {
+        search->found.push_back(window);
+    }
+    return TRUE;
+}
+
+}  // namespace process_windows_detail
+
 // The top-level windows of process `processId`, in EnumWindows order.
 inline std::vector<HWND> TopLevelWindowsOf(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        std::vector<HWND> found;
-    } search = {processId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* search = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == search->processId) {
-                search->found.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    process_windows_detail::Search search = {processId, {}};
+    EnumWindows(process_windows_detail::CollectWindowOf, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

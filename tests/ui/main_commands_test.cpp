@@ -23,6 +23,14 @@ void Command(HWND window, WORD command) {
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
+// The ANSI form of a text the file browser was given: every path here is
+// one the code page writes (those it cannot: tests/ui/wide_path_test.cpp).
+std::string Ansi(const wchar_t* text) {
+    char ansi[4096] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof(ansi) - 1, nullptr, nullptr);
+    return ansi;
+}
+
 // What the shell would have been asked to open or show, and with what.
 std::vector<std::string> gBrowsed;
 std::vector<std::string> gBrowserPrograms;
@@ -42,10 +50,11 @@ protected:
         gBrowsed.clear();
         gBrowserPrograms.clear();
         gOpened.clear();
-        previousLauncher_ = SetFileBrowserLauncher([](const char* program, const char* parameters) {
-            gBrowserPrograms.push_back(program);
-            gBrowsed.push_back(parameters);
-        });
+        previousLauncher_ =
+            SetFileBrowserLauncher([](const wchar_t* program, const wchar_t* parameters) {
+                gBrowserPrograms.push_back(Ansi(program));
+                gBrowsed.push_back(Ansi(parameters));
+            });
         previousOpener_ = SetTargetOpener([](const char* target) { gOpened.push_back(target); });
     }
     void TearDown() override {
@@ -191,14 +200,14 @@ TEST_F(MainCommandsTest, ExploreShowsTheSelectedProcessOrTheProgramItself) {
 }
 
 TEST(FileBrowserProgram, IsExplorerInTheWindowsFolderByItsFullPath) {
-    char program[MAX_PATH];
-    ASSERT_TRUE(FileBrowserProgramPath(program, sizeof(program)));
-    EXPECT_EQ(std::string(program), WindowsExplorer());
-    EXPECT_FALSE(PathIsRelativeA(program));
-    EXPECT_NE(GetFileAttributesA(program), INVALID_FILE_ATTRIBUTES) << program;
+    wchar_t program[MAX_PATH];
+    ASSERT_TRUE(FileBrowserProgramPath(program, MAX_PATH));
+    EXPECT_EQ(Ansi(program), WindowsExplorer());
+    EXPECT_FALSE(PathIsRelativeW(program));
+    EXPECT_NE(GetFileAttributesW(program), INVALID_FILE_ATTRIBUTES) << Ansi(program);
     // Too small a buffer gives no path rather than a cut one.
-    char small[8];
-    EXPECT_FALSE(FileBrowserProgramPath(small, sizeof(small)));
+    wchar_t small[8];
+    EXPECT_FALSE(FileBrowserProgramPath(small, 8));
 }
 
 // What the system's search for a program finds for `program`: a bare name
@@ -278,26 +287,27 @@ TEST_F(MainCommandsTest, WebCommandsDonateAndLinksDialogsAreWired) {
 
 TEST(SelectInFolderParameters, QuoteThePath) {
     struct Case {
-        const char* path;
-        const char* expected;
+        const wchar_t* path;
+        const wchar_t* expected;
     };
     const Case cases[] = {
-        {"C:\\Windows\\notepad.exe", "/select,\"C:\\Windows\\notepad.exe\""},
-        {"C:\\Program Files\\My Tool\\tool.exe",
-         "/select,\"C:\\Program Files\\My Tool\\tool.exe\""},
+        {L"C:\\Windows\\notepad.exe", L"/select,\"C:\\Windows\\notepad.exe\""},
+        {L"C:\\Program Files\\My Tool\\tool.exe",
+         L"/select,\"C:\\Program Files\\My Tool\\tool.exe\""},
+        {L"C:\\\u65E5\u672C\u8A9E\\cjk.exe", L"/select,\"C:\\\u65E5\u672C\u8A9E\\cjk.exe\""},
     };
     for (const Case& c : cases) {
-        char parameters[1068];
-        EXPECT_TRUE(FormatSelectInFolderParameters(c.path, parameters, sizeof(parameters)))
-            << c.path;
-        EXPECT_STREQ(parameters, c.expected) << c.path;
+        SCOPED_TRACE(Ansi(c.path));
+        wchar_t parameters[1068];
+        EXPECT_TRUE(FormatSelectInFolderParameters(c.path, parameters, 1068));
+        EXPECT_EQ(std::wstring(parameters), c.expected);
     }
     // The longest path a row can hold still fits; a longer text is refused,
     // not cut.
-    const std::string longest(1039, 'x');
-    char parameters[1068];
-    EXPECT_TRUE(FormatSelectInFolderParameters(longest.c_str(), parameters, sizeof(parameters)));
-    EXPECT_EQ(strlen(parameters), 1039u + 10u);
+    const std::wstring longest(1039, L'x');
+    wchar_t parameters[1068];
+    EXPECT_TRUE(FormatSelectInFolderParameters(longest.c_str(), parameters, 1068));
+    EXPECT_EQ(wcslen(parameters), 1039u + 10u);
     EXPECT_FALSE(FormatSelectInFolderParameters(longest.c_str(), parameters, 100));
 }
 

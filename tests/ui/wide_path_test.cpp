@@ -8,16 +8,36 @@
 #include <memory>
 #include <string>
 
+#include <set>
+
 #include "res/resource.h"
+#include "rules/win32/process_wide_path.h"
 #include "base/user_texts.h"
+#include "ui/main_commands.h"
 #include "ui/main_window_fixture.h"
 #include "ui/refresh_cycle.h"
+#include "support/wait_for.h"
 
 namespace {
 
 const wchar_t kJapanese[] = L"\u65E5\u672C\u8A9E\\cjk.exe";  // 日本語
 const wchar_t kChinese[] = L"\u4E2D\u6587\u5B57\\cjk.exe";   // 中文字
 const wchar_t kStroke[] = L"\u0142\\fit.exe";                // ł
+
+// What the file browser is asked to show while one lives, instead of a browser.
+std::vector<std::wstring> gBrowsed;
+class BrowserCapture {
+public:
+    BrowserCapture()
+        : previous_(SetFileBrowserLauncher(
+              [](const wchar_t*, const wchar_t* parameters) { gBrowsed.push_back(parameters); })) {
+        gBrowsed.clear();
+    }
+    ~BrowserCapture() { SetFileBrowserLauncher(previous_); }
+
+private:
+    FileBrowserLauncher previous_;
+};
 
 class WidePathTest : public MainWindowTest {
 protected:
@@ -114,6 +134,76 @@ TEST_F(WidePathTest, ALookAlikeLetterIsNoMatchAndCannotBeStored) {
     ASSERT_EQ(answerer_->Seen().size(), 1u);
     EXPECT_BOX(answerer_->Seen()[0], {kPathNotInCodePageText, BoxIcon::Warning, main_});
     EXPECT_EQ(DataFile(), rules);
+}
+
+// The row shows '?' for what the code page lacks; Explore reads the path
+// again from the row's process, in UTF-16, so the file browser gets the file
+// itself, each of two rows the code page shows alike its own. A row whose
+// process has ended has no path to show any more.
+TEST_F(WidePathTest, ExploreShowsSuchAProgramByItsWholePath) {
+    HelperProcess& japanese = StartWideHelper(kJapanese);
+    HelperProcess& chinese = StartWideHelper(kChinese);
+    const BrowserCapture browser;
+    CreateMainWindow();
+    ShowWindow(main_, SW_SHOWNORMAL);
+    const auto rows = RowsFor(japanese.Path());
+    ASSERT_EQ(rows.size(), 2u);
+    const std::wstring folder = WidePath(folder_->Path()) + L"\\";
+    const std::wstring japaneseShown = L"/select,\"" + folder + kJapanese + L"\"";
+    const std::wstring chineseShown = L"/select,\"" + folder + kChinese + L"\"";
+
+    for (const ListRow& row : rows) {
+        SelectRow(row.index);
+        SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_EXPLORE_SELECTED, 0), 0);
+    }
+    EXPECT_EQ(std::set<std::wstring>(gBrowsed.begin(), gBrowsed.end()),
+              (std::set<std::wstring>{japaneseShown, chineseShown}));
+    EXPECT_EQ(gBrowsed.size(), 2u);
+    EXPECT_TRUE(answerer_->Seen().empty());
+
+    // The Chinese one ends, and with its last handle its id goes; its row
+    // stays until the next refresh.
+    const DWORD chineseId = chinese.Id();
+    for (std::unique_ptr<HelperProcess>& helper : helpers_) {
+        if (helper.get() == &chinese) {
+            helper.reset();
+        }
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, chineseId);
+            if (process) {
+                CloseHandle(process);
+            }
+            return process == nullptr;
+        },
+        10000))
+        << "the id stays";
+    gBrowsed.clear();
+    answerer_->Press(IDOK);
+    for (const ListRow& row : rows) {
+        SelectRow(row.index);
+        SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_EXPLORE_SELECTED, 0), 0);
+    }
+    EXPECT_EQ(gBrowsed, std::vector<std::wstring>{japaneseShown});
+    EXPECT_BOXES(answerer_->Seen(), {{kNoSelectionText, BoxIcon::Warning, main_}});
+}
+
+// The path is read again by the process's id, which another process may have
+// taken since the list was filled: it counts only when it shows as the row
+// does, and only for a path the code page cannot write. Never cut.
+TEST_F(WidePathTest, AWidePathIsReadOnlyForTheProcessTheRowShows) {
+    HelperProcess& japanese = StartWideHelper(kJapanese);
+    HelperProcess& plain = StartHelper("plain.exe");
+    wchar_t path[1040];
+    ASSERT_TRUE(ReadWideProcessPath(japanese.Id(), japanese.Path().c_str(), path, 1040));
+    EXPECT_EQ(std::wstring(path), WidePath(folder_->Path()) + L"\\" + kJapanese);
+
+    const std::string otherRow = folder_->Path() + "\\???\\other.exe";
+    EXPECT_FALSE(ReadWideProcessPath(japanese.Id(), otherRow.c_str(), path, 1040));
+    EXPECT_FALSE(ReadWideProcessPath(plain.Id(), plain.Path().c_str(), path, 1040));
+    EXPECT_FALSE(ReadWideProcessPath(japanese.Id(), japanese.Path().c_str(), path, 8));
+    EXPECT_STREQ(path, L"");
 }
 
 }  // namespace
