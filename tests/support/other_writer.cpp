@@ -118,25 +118,31 @@ FILE* Open(const char* name, const char* mode, DWORD* error) {
     return file;
 }
 
-bool AppendAsAScript(Attempt& attempt) {
+// Opens `name`, tried again while the attempt allows (`what` names the step
+// in the log); null once it gives up.
+FILE* OpenRetrying(Attempt& attempt, const char* name, const char* mode, const char* what) {
     for (;;) {
         DWORD error = 0;
-        FILE* file = Open(kDataFile, "at", &error);
-        if (!file) {
-            if (attempt.Retry("open", error)) {
-                continue;
-            }
-            return false;
+        FILE* file = Open(name, mode, &error);
+        if (file || !attempt.Retry(what, error)) {
+            return file;
         }
-        const bool written = fprintf(file, "%s\n%s\n", attempt.path.c_str(), kClassName) > 0;
-        const bool closed = fclose(file) == 0;
-        if (!written || !closed) {
-            attempt.Failed(written ? "close" : "write", GetLastError());
-            return false;
-        }
-        attempt.Succeeded();
-        return true;
     }
+}
+
+bool AppendAsAScript(Attempt& attempt) {
+    FILE* file = OpenRetrying(attempt, kDataFile, "at", "open");
+    if (!file) {
+        return false;
+    }
+    const bool written = fprintf(file, "%s\n%s\n", attempt.path.c_str(), kClassName) > 0;
+    const bool closed = fclose(file) == 0;
+    if (!written || !closed) {
+        attempt.Failed(written ? "close" : "write", GetLastError());
+        return false;
+    }
+    attempt.Succeeded();
+    return true;
 }
 
 bool AppendAsTheProgram(Attempt& attempt) {
@@ -165,29 +171,23 @@ bool AppendAsTheProgram(Attempt& attempt) {
 
 // The whole DataFile as its bytes, as an editor loads it.
 bool Load(Attempt& attempt, std::string* text) {
-    for (;;) {
-        DWORD error = 0;
-        FILE* file = Open(kDataFile, "rb", &error);
-        if (!file) {
-            if (attempt.Retry("load", error)) {
-                continue;
-            }
-            return false;
-        }
-        text->clear();
-        char block[65536];
-        size_t got = 0;
-        while ((got = fread(block, 1, sizeof(block), file)) > 0) {
-            text->append(block, got);
-        }
-        const bool failed = ferror(file) != 0;
-        fclose(file);
-        if (failed) {
-            attempt.Failed("read", GetLastError());
-            return false;
-        }
-        return true;
+    FILE* file = OpenRetrying(attempt, kDataFile, "rb", "load");
+    if (!file) {
+        return false;
     }
+    text->clear();
+    char block[65536];
+    size_t got = 0;
+    while ((got = fread(block, 1, sizeof(block), file)) > 0) {
+        text->append(block, got);
+    }
+    const bool failed = ferror(file) != 0;
+    fclose(file);
+    if (failed) {
+        attempt.Failed("read", GetLastError());
+        return false;
+    }
+    return true;
 }
 
 bool WriteWhole(FILE* file, const std::string& text) {
@@ -205,32 +205,20 @@ bool SaveAsAnEditor(Attempt& attempt, bool inPlace) {
     }
     text += attempt.path + "\r\n" + kClassName + "\r\n";
     // The editor keeps its text; a save that fails is tried again with it.
-    for (;;) {
-        DWORD error = 0;
-        FILE* file = Open(inPlace ? kDataFile : kTemporary, "wb", &error);
-        if (!file) {
-            if (attempt.Retry(inPlace ? "save" : "temporary", error)) {
-                continue;
-            }
+    FILE* file = OpenRetrying(attempt, inPlace ? kDataFile : kTemporary, "wb",
+                              inPlace ? "save" : "temporary");
+    if (!file) {
+        return false;
+    }
+    if (!WriteWhole(file, text)) {
+        attempt.Failed("write", GetLastError());
+        return false;
+    }
+    while (!inPlace && !MoveFileExA(kTemporary, kDataFile, MOVEFILE_REPLACE_EXISTING)) {
+        if (!attempt.Retry("move", GetLastError())) {
+            DeleteFileA(kTemporary);
             return false;
         }
-        if (!WriteWhole(file, text)) {
-            attempt.Failed("write", GetLastError());
-            return false;
-        }
-        if (inPlace) {
-            break;
-        }
-        for (;;) {
-            if (MoveFileExA(kTemporary, kDataFile, MOVEFILE_REPLACE_EXISTING)) {
-                break;
-            }
-            if (!attempt.Retry("move", GetLastError())) {
-                DeleteFileA(kTemporary);
-                return false;
-            }
-        }
-        break;
     }
     attempt.Succeeded();
     return true;
