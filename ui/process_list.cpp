@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "win/screen_dpi.h"
 #include "win/shared_resources.h"
 #include "res/resource.h"
 #include "rules/data_file.h"
@@ -49,18 +50,6 @@ static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == kColumnCount, "one entry
 
 HWND ProcessList(HWND mainWindow) {
     return GetDlgItem(mainWindow, IDC_PROCESS_LIST);
-}
-
-// The list's text grows with the screen's DPI, and the column widths, which
-// are pixels, must grow with it or the class names are cut. The program is
-// system DPI aware, so the screen's DPI is the one every window has.
-int ScaledFrom96Dpi(HWND window, int pixels) {
-    HDC dc = GetDC(window);
-    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 0;
-    if (dc) {
-        ReleaseDC(window, dc);
-    }
-    return dpi > 0 ? MulDiv(pixels, dpi, 96) : pixels;
 }
 
 // How a path is compared with a Rule's path: trimmed, ASCII capitals.

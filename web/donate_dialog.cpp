@@ -4,6 +4,7 @@
 
 #include "win/shared_resources.h"
 #include "win/dialog_window.h"
+#include "win/screen_dpi.h"
 #include "res/resource.h"
 #include "web/site_addresses.h"
 #include "web/web_commands.h"
@@ -27,11 +28,29 @@ void ReleaseDialogBitmap(HWND dialog) {
     SetWindowLongPtrA(dialog, DWLP_USER, 0);
 }
 
+// The picture is drawn for 96 dpi; the button around it grows with the
+// dialog's text, so the picture grows with it. Should the copy fail, the
+// picture stays as drawn.
+HBITMAP ScaledToScreen(HWND dialog, HBITMAP bitmap) {
+    BITMAP size = {};
+    if (!bitmap || !GetObjectA(bitmap, sizeof(size), &size)) {
+        return bitmap;
+    }
+    const int width = ScaledFrom96Dpi(dialog, size.bmWidth);
+    const int height = ScaledFrom96Dpi(dialog, size.bmHeight);
+    if (width == size.bmWidth && height == size.bmHeight) {
+        return bitmap;
+    }
+    HANDLE scaled = CopyImage(bitmap, IMAGE_BITMAP, width, height, LR_COPYDELETEORG);
+    return scaled ? static_cast<HBITMAP>(scaled) : bitmap;
+}
+
 void InitDonateDialog(HWND dialog) {
     SetupDialogWindow(dialog, "Donate", true, SW_SHOWNORMAL);
 
     HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(gShared.instance, MAKEINTRESOURCEA(IDB_DONATE),
                                                      IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    bitmap = ScaledToScreen(dialog, bitmap);
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(bitmap));
 
     // Read-only and selected, so the user can copy the address into a

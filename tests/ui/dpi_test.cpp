@@ -12,6 +12,7 @@
 #include "app/tray_icon.h"
 #include "res/resource.h"
 #include "ui/main_window_fixture.h"
+#include "web/donate_dialog.h"
 #include "win/shared_resources.h"
 
 namespace {
@@ -20,12 +21,14 @@ struct AtDpi {
     int dpi;
     int smallIcon;
     int columnWidths[4];
+    SIZE donatePicture;
 };
-// At 96 dpi the widths are the list's own; above it they grow with the text.
+// At 96 dpi the widths are the list's own and the Donate button's picture is
+// as drawn (62 x 31); above it they grow with the text.
 constexpr AtDpi kAtDpi[] = {
-    {96, 16, {200, 160, 220, 200}},
-    {144, 24, {300, 240, 330, 300}},
-    {192, 32, {400, 320, 440, 400}},
+    {96, 16, {200, 160, 220, 200}, {62, 31}},
+    {144, 24, {300, 240, 330, 300}, {93, 47}},
+    {192, 32, {400, 320, 440, 400}, {124, 62}},
 };
 
 int ScreenDpi() {
@@ -107,6 +110,19 @@ TEST_F(DpiTest, ColumnWidthsAreTheListsOwnScaledFrom96Dpi) {
         EXPECT_EQ(SendMessageA(List(), LVM_GETCOLUMNWIDTH, i, 0), at_->columnWidths[i])
             << "column " << i << " at " << at_->dpi << " dpi";
     }
+}
+
+TEST_F(DpiTest, TheDonatePictureGrowsWithItsButton) {
+    CreateMainWindow();
+    HWND dialog = CreateDonateDialog(main_);
+    ASSERT_NE(dialog, nullptr);
+    HBITMAP picture = reinterpret_cast<HBITMAP>(
+        SendDlgItemMessageA(dialog, IDC_DONATE_BUTTON, BM_GETIMAGE, IMAGE_BITMAP, 0));
+    BITMAP size = {};
+    ASSERT_TRUE(picture && GetObjectA(picture, sizeof(size), &size));
+    EXPECT_EQ(size.bmWidth, at_->donatePicture.cx);
+    EXPECT_EQ(size.bmHeight, at_->donatePicture.cy);
+    DestroyWindow(dialog);
 }
 
 TEST_F(DpiTest, SmallIconsTakeTheSystemsSmallIconSize) {
