@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <psapi.h>
-
 #include <cstring>
 
 #include "rules/process_access.h"
@@ -19,18 +17,12 @@ bool ReadWideProcessPath(uint32_t id, const char* shown, wchar_t* path, uint32_t
     // image's name only the limited query, which is all a protected or
     // 64-bit process may grant.
     ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id));
-    DWORD count = 0;
-    if (process.Valid()) {
-        count = GetModuleFileNameExW(process.Get(), nullptr, path, length);
-    }
+    uint32_t count = ReadModulePathW(process.Get(), path, length);
     if (count == 0 || count >= length) {
         if (!process.Valid()) {
             *process.Receive() = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
         }
-        count = length;
-        if (!process.Valid() || !QueryFullProcessImageNameW(process.Get(), 0, path, &count)) {
-            count = 0;
-        }
+        count = ReadImagePathW(process.Get(), path, length);
     }
     if (count == 0 || count >= length) {
         path[0] = L'\0';

@@ -138,21 +138,28 @@ ProcessHandle Win32ProcessAccess::OpenProcess(uint32_t access, bool inherit, uin
     return ::OpenProcess(access, inherit ? TRUE : FALSE, id);
 }
 
+uint32_t ReadModulePathW(void* process, wchar_t* path, uint32_t length) {
+    return process ? GetModuleFileNameExW(static_cast<HANDLE>(process), nullptr, path, length) : 0;
+}
+
+uint32_t ReadImagePathW(void* process, wchar_t* path, uint32_t length) {
+    DWORD count = length;
+    // Flags 0: the Win32 form of the path (C:\...), as the module's.
+    if (!process || !QueryFullProcessImageNameW(static_cast<HANDLE>(process), 0, path, &count)) {
+        return 0;
+    }
+    return count;
+}
+
 PathForm Win32ProcessAccess::QueryModulePath(ProcessHandle process, char* path, uint32_t length) {
     wchar_t wide[kProcessPathLength];
-    const DWORD count = process ? GetModuleFileNameExW(static_cast<HANDLE>(process), nullptr, wide,
-                                                       kProcessPathLength)
-                                : 0;
+    const uint32_t count = ReadModulePathW(process, wide, kProcessPathLength);
     return PathInCodePage(wide, count, path, length);
 }
 
 PathForm Win32ProcessAccess::QueryImagePath(ProcessHandle process, char* path, uint32_t length) {
     wchar_t wide[kProcessPathLength];
-    DWORD count = kProcessPathLength;
-    // Flags 0: the Win32 form of the path (C:\...), as the module's.
-    if (!process || !QueryFullProcessImageNameW(static_cast<HANDLE>(process), 0, wide, &count)) {
-        count = 0;
-    }
+    const uint32_t count = ReadImagePathW(process, wide, kProcessPathLength);
     return PathInCodePage(wide, count, path, length);
 }
 

@@ -46,6 +46,15 @@ private:
     unsigned long listBytes_ = 0;
 };
 
+// An opened process's executable path in UTF-16, the two ways the passes and
+// the list read it: the main module's file (GetModuleFileNameExW, which needs
+// the right to read the process's memory) and the image's name
+// (QueryFullProcessImageNameW, Win32 form, the limited query right only).
+// The units written, 0 when it cannot be read; the module's file is cut to
+// `length` as that call cuts it.
+uint32_t ReadModulePathW(void* process, wchar_t* path, uint32_t length);
+uint32_t ReadImagePathW(void* process, wchar_t* path, uint32_t length);
+
 // `count` UTF-16 units of a path into `length` bytes of the ANSI code page,
 // cut as the ANSI calls cut it. A character the code page lacks becomes its
 // default character rather than a look-alike, and the form says so.
