@@ -55,16 +55,16 @@ bool WriteAll(HANDLE file, const char* bytes, DWORD length) {
 }
 
 // Moves `from` to `to`, waiting out a short hold of either.
-bool Move(const char* from, const char* to, DWORD flags) {
-    return RetryWhileHeld([&] { return UsedFileCalls().moveFileEx(from, to, flags) != FALSE; });
-}
-
 bool NameWithSuffix(const char* name, const char* suffix, char* out, size_t size) {
     const int length = snprintf(out, size, "%s%s", name, suffix);
     return length > 0 && static_cast<size_t>(length) < size;
 }
 
 }  // namespace
+
+bool MoveWaitingOutShortHolds(const char* from, const char* to, DWORD flags) {
+    return RetryWhileHeld([&] { return UsedFileCalls().moveFileEx(from, to, flags) != FALSE; });
+}
 
 bool PathExists(const char* name) {
     return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
@@ -112,7 +112,8 @@ bool ReplaceWithCopyOf(const char* source, const char* target) {
         return false;
     }
     if (!WriteFlushedCopy(copy, &source, 1, false) ||
-        !Move(copy, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        !MoveWaitingOutShortHolds(copy, target,
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         UsedFileCalls().deleteFile(copy);
         return false;
     }
@@ -144,7 +145,7 @@ bool PutBackLeftoverCopy(const char* target) {
         // With the file moved away beside it, the replacement stopped
         // between its two moves. The copy was made from that file, held so
         // that nobody could add to it, so it holds all of it.
-        if (!Move(copy, target, MOVEFILE_WRITE_THROUGH)) {
+        if (!MoveWaitingOutShortHolds(copy, target, MOVEFILE_WRITE_THROUGH)) {
             return false;
         }
         if (PathExists(replaced)) {
@@ -152,7 +153,8 @@ bool PutBackLeftoverCopy(const char* target) {
         }
         return true;
     }
-    return PathExists(unplaced) && Move(unplaced, target, MOVEFILE_WRITE_THROUGH);
+    return PathExists(unplaced) &&
+           MoveWaitingOutShortHolds(unplaced, target, MOVEFILE_WRITE_THROUGH);
 }
 
 FileComparison CompareFiles(const char* first, const char* other) {

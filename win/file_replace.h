@@ -64,5 +64,9 @@ FileComparison CompareFiles(const char* first, const char* other);
 // closes it. False on failure, `copy` then possibly half written.
 bool WriteFlushedCopy(const char* copy, const char* const* sources, size_t count, bool append);
 
+// MoveFileExA with `flags`, tried again while another program holds either
+// file for the moment (win/file_calls.h). GetLastError tells why it failed.
+bool MoveWaitingOutShortHolds(const char* from, const char* to, unsigned long flags);
+
 // Whether the file or folder `name` is there.
 bool PathExists(const char* name);

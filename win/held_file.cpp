@@ -15,10 +15,6 @@ namespace {
 // as when its file is still being written after the wait.
 constexpr int kMostRounds = 16;
 
-bool Move(const char* from, const char* to, DWORD flags) {
-    return RetryWhileHeld([&] { return UsedFileCalls().moveFileEx(from, to, flags) != FALSE; });
-}
-
 }  // namespace
 
 bool HeldFile::Take(const char* name) {
@@ -121,9 +117,9 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
 
     // What an earlier replacement could not put in place is older than
     // anything in the target now: it goes first.
-    const bool unplacedFirst = PathExists(unplaced);
-    const char* sources[] = {unplacedFirst ? unplaced : source, source};
-    size_t count = unplacedFirst ? 2 : 1;
+    bool unplacedIncluded = PathExists(unplaced);
+    const char* sources[] = {unplacedIncluded ? unplaced : source, source};
+    size_t count = unplacedIncluded ? 2 : 1;
     bool append = false;  // the sources go after what the copy holds already
     for (int round = 0; round < kMostRounds; ++round) {
         if (!WriteFlushedCopy(copy, sources, count, append) || !held.MoveTo(movedAway)) {
@@ -136,12 +132,12 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
         // as a scanner that opened the new copy lets go of it). Into the
         // free name only: a file another program created there in between
         // must stay.
-        const bool installed = Move(copy, target, MOVEFILE_WRITE_THROUGH);
+        const bool installed = MoveWaitingOutShortHolds(copy, target, MOVEFILE_WRITE_THROUGH);
         const DWORD error = GetLastError();
         held.Release();
         if (installed) {
             UsedFileCalls().deleteFile(movedAway);
-            if (unplacedFirst) {
+            if (unplacedIncluded) {
                 UsedFileCalls().deleteFile(unplaced);
             }
             return true;
@@ -149,7 +145,7 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
         if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
             // Back where it was. Should even that fail, the copy stays: the
             // next start puts it in the target's place.
-            if (Move(movedAway, target, MOVEFILE_WRITE_THROUGH)) {
+            if (MoveWaitingOutShortHolds(movedAway, target, MOVEFILE_WRITE_THROUGH)) {
                 UsedFileCalls().deleteFile(copy);
             }
             return false;
@@ -157,17 +153,35 @@ bool ReplaceHeldFile(HeldFile& held, const char* source) {
         // Another program made a new file of the target's name between the
         // two moves (a script appending creates what is missing; an editor
         // saves): what it wrote goes after the new content, and that
-        // replaces it.
+        // replaces it. The new content, whole and flushed, first takes the
+        // name that the next replacement puts first, so that no copy being
+        // written (which a kill or a full disk may leave torn) is ever its
+        // only home; what was moved away is in it.
+        const bool setAside = MoveWaitingOutShortHolds(
+            copy, unplaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (setAside) {
+            unplacedIncluded = true;
+            UsedFileCalls().deleteFile(movedAway);
+        }
         if (round + 1 == kMostRounds || !held.Take(target)) {
             // Still being written after the wait, or made anew every round:
             // the new content waits beside it for the next replacement.
-            Move(copy, unplaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-            UsedFileCalls().deleteFile(movedAway);
+            if (!setAside) {
+                UsedFileCalls().deleteFile(movedAway);
+            }
             return false;
         }
-        sources[0] = target;
-        count = 1;
-        append = true;
+        if (setAside) {
+            sources[0] = unplaced;
+            sources[1] = target;
+            count = 2;
+            append = false;
+        } else {
+            // The copy could not be set aside: it grows in place instead.
+            sources[0] = target;
+            count = 1;
+            append = true;
+        }
     }
     return false;  // not reached: the last round ends above
 }

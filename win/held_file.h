@@ -50,14 +50,16 @@ private:
 // held file is first moved away ("<target>.replaced") through the hold:
 // from before the reading until then no other program could write it. The
 // copy then takes the free name at once, never over a file that another
-// program created there in between: such a file goes after the new
-// content, in one more replacement of the same kind (a few at most; the
-// last one replaces what it finds). The file moved away is then deleted.
+// program created there in between. The file moved away is then deleted.
 //
-// Should that program keep its new file open past the wait, the new content
-// stays beside it ("<target>.unplaced") and the next replacement puts it
-// first. A kill between the two moves leaves no file of the target's name,
-// the copy and the file moved away: PutBackLeftoverCopy (at start-up) moves
-// the copy in. False when the target kept what it held (the copy then gone);
-// the hold is released either way.
+// When another program did make a new file there, the new content is set
+// aside whole ("<target>.unplaced", which every replacement puts first) and
+// that file is held and goes after it, in one more round of the same kind
+// (a few at most). Should the program keep its file open past the wait, or
+// make a new one every round, the new content stays set aside for the next
+// replacement. So the only copy of anything is never one being written: a
+// kill or a full disk in a later round loses nothing. A kill between the two
+// moves leaves no file of the target's name, the copy and the file moved
+// away: PutBackLeftoverCopy (at start-up) moves the copy in. False when the
+// target kept what it held; the hold is released either way.
 bool ReplaceHeldFile(HeldFile& held, const char* source);

@@ -436,6 +436,49 @@ TEST_F(ReplacementTest, AFileCreatedAtEveryMomentDoesNotHoldTheRunForEver) {
     EXPECT_FALSE(FileExists(unplaced));
 }
 
+TEST_F(ReplacementTest, ALaterRoundThatCannotWriteItsCopyLosesNothing) {
+    // After another program made a new DataFile between the two moves, the
+    // next round writes a new copy: the compacted Rules and that file. A
+    // full disk there, or a kill, may leave that copy torn or gone, so it
+    // must never be the only place the compacted Rules are: they wait beside
+    // the DataFile, whole, and the next run puts them first.
+    const std::string gap = RuleText("C:\\GAP.EXE", "HIGH_PRIORITY_CLASS");
+    WriteFileBytes(kDataFile, kBefore);
+    CallLog log;
+    bool made = false;
+    int copiesOpened = 0;
+    std::unique_ptr<FileHolder> scanner;
+    log.beforeMove = [&](const std::string& from, const std::string& to) {
+        if (!made && from == kCopy && to == kDataFile) {
+            made = true;
+            AppendAsAnotherProgram(gap);
+        }
+    };
+    log.beforeOpen = [&](const std::string& name) {
+        // The second round's copy cannot be written: a program holds its
+        // name with no sharing past the wait.
+        if (name == kCopy && ++copiesOpened == 2) {
+            scanner.reset(new FileHolder(kCopy, GENERIC_READ, 0));
+        }
+    };
+    {
+        WatchedCalls watched(&log);
+        CompressAndRepairDataFile(nullptr, true);
+    }
+    ASSERT_TRUE(made);
+    ASSERT_GE(copiesOpened, 2) << Joined(log.calls);
+    ASSERT_TRUE(scanner && scanner->Held());
+    scanner.reset();
+    EXPECT_EQ(ReadFileBytes(kDataFile), gap) << "the other program's file keeps the name";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "a quiet run that replaced nothing";
+
+    CompressAndRepairDataFile(nullptr, true);
+    EXPECT_EQ(ReadFileBytes(kDataFile), kCompacted + gap);
+    EXPECT_FALSE(FileExists(kDataFile + ".unplaced"));
+    EXPECT_FALSE(FileExists(kCopy));
+    EXPECT_FALSE(FileExists(kMovedAway));
+}
+
 TEST_F(ReplacementTest, AReadOnlyDataFileIsLeftAsItIs) {
     // The read-only attribute says the owner wants the file unchanged (a
     // DataFile an administrator handed out). Moving it aside would take the
