@@ -152,10 +152,13 @@ TEST_F(WidePathTest, ExploreShowsSuchAProgramByItsWholePath) {
     const std::wstring japaneseShown = L"/select,\"" + folder + kJapanese + L"\"";
     const std::wstring chineseShown = L"/select,\"" + folder + kChinese + L"\"";
 
-    for (const ListRow& row : rows) {
-        SelectRow(row.index);
-        SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_EXPLORE_SELECTED, 0), 0);
-    }
+    const auto exploreEachRow = [&] {
+        for (const ListRow& row : rows) {
+            SelectRow(row.index);
+            SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_EXPLORE_SELECTED, 0), 0);
+        }
+    };
+    exploreEachRow();
     EXPECT_EQ(std::set<std::wstring>(gBrowsed.begin(), gBrowsed.end()),
               (std::set<std::wstring>{japaneseShown, chineseShown}));
     EXPECT_EQ(gBrowsed.size(), 2u);
@@ -181,10 +184,7 @@ TEST_F(WidePathTest, ExploreShowsSuchAProgramByItsWholePath) {
         << "the id stays";
     gBrowsed.clear();
     answerer_->Press(IDOK);
-    for (const ListRow& row : rows) {
-        SelectRow(row.index);
-        SendMessageA(main_, WM_COMMAND, MAKEWPARAM(ID_EXPLORE_SELECTED, 0), 0);
-    }
+    exploreEachRow();
     EXPECT_EQ(gBrowsed, std::vector<std::wstring>{japaneseShown});
     EXPECT_BOXES(answerer_->Seen(), {{kNoSelectionText, BoxIcon::Warning, main_}});
 }
